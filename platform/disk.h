@@ -1,0 +1,64 @@
+// The stand-in DOS disk: one drive whose root is a folder of the host (the
+// program's current directory), plus the folder holding the resource screens.
+//
+// DOS names are matched case-insensitively against the folder's entries, so
+// "zumb.001" finds ZUMB.001. Both "\" and "/" separate folders; a leading "C:"
+// is the drive itself; nothing resolves outside the drive's folder. The bare
+// names ZUMB.001 to ZUMB.008 are looked up in the resources folder.
+//
+// Results that can fail return a failure number of the services' table (0 when
+// all went well): 53 file not found, 64 bad file name, 70 permission denied,
+// 76 path not found, 61 disk full, 57 device I/O error, 75 path/file access error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zumbrix::platform {
+
+struct DirEntry {
+  std::string name;       // up to 8 characters, upper case (DOS short form)
+  std::string extension;  // up to 3 characters, upper case
+  bool directory = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified{};
+};
+
+class Disk {
+ public:
+  Disk(std::filesystem::path drive, std::filesystem::path resources);
+
+  const std::filesystem::path& DriveFolder() const { return drive_; }
+  const std::filesystem::path& ResourcesFolder() const { return resources_; }
+
+  // True when the name is a regular file that can be opened for reading
+  // (not a directory, not a wildcard, not an invalid name).
+  bool CanOpenForReading(std::string_view dosName) const;
+  int ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) const;
+  // Creates or replaces the file.
+  int WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
+  // The entries a DOS "dir" of the pattern lists (wildcards * and ?; a folder
+  // name lists that folder; the empty pattern lists the drive's root), sorted
+  // as the folder gives them to DOS: by name.
+  std::vector<DirEntry> List(std::string_view pattern) const;
+  std::uintmax_t FreeBytes() const;
+
+  // The host path a DOS name stands for, when every folder on its way exists;
+  // the last component keeps its typed spelling when no entry matches it.
+  // Empty when the name is invalid or leaves the drive.
+  std::filesystem::path Resolve(std::string_view dosName) const;
+
+ private:
+  std::filesystem::path drive_;
+  std::filesystem::path resources_;
+};
+
+// The DOS short form of a host file name: upper case, "LONGNA~1" / "TXT" for
+// names that do not fit 8.3.
+DirEntry ShortName(const std::string& hostName);
+
+}  // namespace zumbrix::platform

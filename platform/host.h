@@ -1,0 +1,40 @@
+// What runs the stand-in PC: the SDL window or the headless harness. The host
+// owns the clock, decides what happens when the program finds the keyboard
+// empty, and hears about everything a person would see or hear.
+#pragma once
+
+#include <string_view>
+
+namespace zumbrix::platform {
+
+enum class KeyRead { kPoll, kWait };
+
+// Thrown by a host to stop the run from inside a keyboard read (the headless
+// script is used up, the window was closed). Not a failure of the program.
+struct RunStopped {
+  int status;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The run's clock in milliseconds: real time in the window, simulated time headless.
+  virtual double NowMs() = 0;
+  // Returns when the clock has reached `ms` (a tone that must end first).
+  virtual void WaitUntilMs(double ms) = 0;
+  // A keyboard read is about to look at the buffer: the program is alive.
+  virtual void KeyboardRead() {}
+  // A keyboard read found the buffer empty; the host may type keys, let
+  // time pass, present a frame, or throw RunStopped.
+  virtual void KeyboardEmpty(KeyRead kind) = 0;
+  // One event of the run, in the words of the trace ("tone 50 1", "mode 0 80").
+  virtual void Trace(std::string_view event) = 0;
+  // The speaker's queue changed (a tone started, or silence); the window's
+  // audio follows it.
+  virtual void SpeakerChanged() {}
+  // The standard bell.
+  virtual void Bell() {}
+};
+
+}  // namespace zumbrix::platform

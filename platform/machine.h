@@ -1,0 +1,42 @@
+// The stand-in PC: adapter, keyboard, speaker, disk and printer, run by a host.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/adapter.h"
+#include "platform/disk.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/speaker.h"
+
+namespace zumbrix::platform {
+
+class Machine {
+ public:
+  Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {}
+
+  Host& host() { return host_; }
+  Adapter& adapter() { return adapter_; }
+  const Adapter& adapter() const { return adapter_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Speaker& speaker() { return speaker_; }
+  Disk& disk() { return disk_; }
+  Printer& printer() { return printer_; }
+
+  // The BIOS keyboard read: takes a waiting key (traced as "key K"). An empty
+  // buffer lets the host act once and returns nothing for kPoll; for kWait it
+  // goes on until a key comes.
+  std::optional<std::string> ReadKey(KeyRead kind);
+
+ private:
+  Host& host_;
+  Adapter adapter_;
+  Keyboard keyboard_;
+  Speaker speaker_;
+  Disk disk_;
+  Printer printer_;
+};
+
+}  // namespace zumbrix::platform

@@ -1,0 +1,140 @@
+// The screen and device services the program is written against. Every
+// routine of the program reaches the display, keyboard, speaker, disk,
+// printer and command interpreter only through these.
+//
+// Numbers arrive as reals where the program holds reals; each is rounded to
+// the nearest integer, ties to the even one, where an integer is wanted, and a
+// value outside -32768..32767 raises failure 6. Text rows and columns count
+// from 1. An argument that may be left out is a std::optional.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "services/failure.h"
+
+namespace zumbrix::services {
+
+using Opt = std::optional<double>;
+
+struct Point {
+  double x;
+  double y;
+};
+
+// PutBlock actions.
+enum BlockAction { kOr = 0, kAnd = 1, kInvert = 2, kCopy = 3, kXor = 4 };
+
+// A bit-image block: 16-bit elements, low byte first (width, height, rows).
+using BlockSpan = std::span<std::int16_t>;
+using ConstBlockSpan = std::span<const std::int16_t>;
+
+// The clip rectangle of the graphics screen, corners included.
+struct Viewport {
+  int x1 = 0, y1 = 0, x2 = platform::kScreenWidth - 1, y2 = platform::kScreenHeight - 1;
+};
+
+class Services {
+ public:
+  explicit Services(platform::Machine& machine);
+
+  platform::Machine& machine() { return machine_; }
+
+  // Display and text screen.
+  void SetScreenMode(double mode, Opt colourSwitch = std::nullopt);
+  void ClearScreen(Opt which = std::nullopt);
+  void SetTextColour(Opt foreground, Opt background = std::nullopt, Opt border = std::nullopt);
+  void MoveCursor(Opt row, Opt column = std::nullopt, Opt visible = std::nullopt,
+                  Opt firstLine = std::nullopt, Opt lastLine = std::nullopt);
+  void PrintText(std::string_view text);
+  void PrintLine(std::string_view text);
+  void TabTo(double column);
+  void PrintNumber(double value, std::string_view format = {});
+  int ReadScreenChar(double row, double column);
+
+  // Keyboard.
+  std::string PollKey();
+  std::string WaitKey();
+  void FlushKeyboard();
+  std::string ReadLine(std::string_view prompt, bool questionMark);
+
+  // Speaker.
+  void Sound(double frequency, double duration);
+  void Beep();
+
+  // Failures.
+  void SetErrorHandler(std::function<void()> handler);
+  const std::function<void()>& ErrorHandler() const { return handler_; }
+  // Traces and throws failure `number`.
+  [[noreturn]] void Fail(int number);
+
+  // Graphics screen.
+  void SetForegroundColour(double colour);
+  void SetViewport(Point corner1, Point corner2);
+  void SetPixel(Point p, Opt colour = std::nullopt);
+  void ResetPixel(Point p);
+  void DrawLine(Point p1, Point p2, Opt colour = std::nullopt, Opt style = std::nullopt,
+                Opt kind = std::nullopt);
+  void DrawCircle(Point centre, double radius, Opt colour = std::nullopt,
+                  Opt aspect = std::nullopt);
+  void PatternFill(Point seed, std::string_view pattern, double borderColour);
+  int ReadPixel(Point p);
+  void GetBlock(Point p1, Point p2, BlockSpan array);
+  void PutBlock(Point topLeft, ConstBlockSpan array, double action);
+
+  // Files, printer, command interpreter.
+  void FileExists(std::string_view nameWithNul, int& result);
+  void SaveScreenImage(std::string_view name, double offset, double length);
+  void LoadScreenImage(std::string_view name);
+  void RunCommand(std::string_view commandLine);
+  void PrinterNewLine();
+  void PrintScreen();
+
+  // Random numbers.
+  double Random();
+  void SeedRandom(double seed);
+
+  // Program control. ResetProgram clears the program's state through the hook
+  // the program registered; the other two unwind to the program's top.
+  void SetResetHook(std::function<void()> hook) { resetHook_ = std::move(hook); }
+  void ResetProgram();
+  [[noreturn]] void RestartProgram();
+  [[noreturn]] void EndProgram();
+
+  // The limit PatternFill keeps its pending runs within (failure 7 past it).
+  void SetFillStoreLimit(std::size_t runs) { fillStoreLimit_ = runs; }
+
+  // Rounds to the nearest integer, ties to even; failure 6 outside 16 bits.
+  int Integer(double value);
+
+ private:
+  platform::Adapter& adapter() { return machine_.adapter(); }
+  bool TextScreen() const { return machine_.adapter().mode == 0; }
+  void RequireGraphics();
+  void PutChar(unsigned char code);
+  void NewLine();
+  void ScrollTextViewport();
+  void BlankRow(int row);
+  void DrawGlyphCell(int row, int column, unsigned char code);
+  void RealModeSwitch(int mode, int columns);
+  void ClearGraphicsScreen();
+  std::string ReadKeyString(platform::KeyRead kind);
+
+  platform::Machine& machine_;
+  std::function<void()> handler_;
+  std::function<void()> resetHook_;
+  std::uint8_t attribute_ = 0x07;
+  Viewport viewport_;
+  bool viewportSet_ = false;
+  std::optional<char> heldScanCode_;
+  std::uint32_t randomState_ = 0x50000;
+  std::size_t fillStoreLimit_ = 1u << 20;
+};
+
+}  // namespace zumbrix::services
