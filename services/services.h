@@ -125,6 +125,8 @@ class Services {
   void RealModeSwitch(int mode, int columns);
   void ClearGraphicsScreen();
   std::string ReadKeyString(platform::KeyRead kind);
+  std::string EditLine();
+  void ShowInputCursor(bool on);
 
   platform::Machine& machine_;
   std::function<void()> handler_;
@@ -133,6 +135,7 @@ class Services {
   Viewport viewport_;
   bool viewportSet_ = false;
   std::optional<char> heldScanCode_;
+  int scrollCount_ = 0;  // lets ReadLine follow its line when the screen scrolls
   std::uint32_t randomState_ = 0x50000;
   std::size_t fillStoreLimit_ = 1u << 20;
 };

@@ -1,0 +1,240 @@
+// The display modes and the text screen: position, colours, output, read-back.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/glyphs.h"
+#include "services/services.h"
+
+namespace zumbrix::services {
+
+namespace {
+
+constexpr int kTextViewportLastRow = 24;
+constexpr std::uint8_t kBlank = ' ';
+constexpr std::uint8_t kDefaultAttribute = 0x07;
+
+int ColumnsFor(int newMode, const platform::Adapter& a) {
+  if (newMode == 0) return (a.mode == 1 || (a.mode == 0 && a.columns == 40)) ? 40 : 80;
+  return newMode == 1 ? 40 : 80;
+}
+
+}  // namespace
+
+void Services::SetScreenMode(double mode, Opt colourSwitch) {
+  const int m = Integer(mode);
+  if (colourSwitch) Integer(*colourSwitch);
+  if (m < 0 || m > 2) Fail(5);
+  const int columns = ColumnsFor(m, adapter());
+  if (m == adapter().mode && columns == adapter().columns) return;
+  RealModeSwitch(m, columns);
+}
+
+void Services::RealModeSwitch(int mode, int columns) {
+  platform::Adapter& a = adapter();
+  a.mode = mode;
+  a.columns = columns;
+  if (mode == 0) {
+    for (int i = 0; i < platform::kDisplayBytes; i += 2) {
+      a.memory[i] = kBlank;
+      a.memory[i + 1] = kDefaultAttribute;
+    }
+  } else {
+    a.memory.fill(0);
+  }
+  a.row = 1;
+  a.column = 1;
+  a.border = 0;
+  if (mode == 2) a.colourSelect = 15;
+  attribute_ = kDefaultAttribute;
+  viewport_ = Viewport{};
+  viewportSet_ = false;
+  machine_.host().Trace("mode " + std::to_string(mode) + " " + std::to_string(columns));
+}
+
+void Services::ClearScreen(Opt which) {
+  const int w = which ? Integer(*which) : 0;
+  if (w < 0 || w > 2) Fail(5);
+  if (!TextScreen()) {
+    ClearGraphicsScreen();
+    return;
+  }
+  if (w == 1) return;  // the graphics viewport only: nothing on the text screen
+  const int lastRow = (w == 2) ? kTextViewportLastRow : platform::kTextRows;
+  for (int row = 1; row <= lastRow; ++row) BlankRow(row);
+  adapter().row = 1;
+  adapter().column = 1;
+}
+
+void Services::SetTextColour(Opt foreground, Opt background, Opt border) {
+  const std::optional<int> fg = foreground ? std::optional(Integer(*foreground)) : std::nullopt;
+  const std::optional<int> bg = background ? std::optional(Integer(*background)) : std::nullopt;
+  const std::optional<int> bd = border ? std::optional(Integer(*border)) : std::nullopt;
+  if (!TextScreen()) Fail(5);
+  if ((fg && (*fg < 0 || *fg > 31)) || (bg && (*bg < 0 || *bg > 15)) ||
+      (bd && (*bd < 0 || *bd > 15)))
+    Fail(5);
+  if (fg) {
+    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg >= 16 ? 0x80 : 0) | (*fg % 16));
+  }
+  if (bg) attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((*bg % 8) << 4));
+  if (bd) adapter().border = static_cast<std::uint8_t>(*bd | ((bg && *bg >= 8) ? 8 : 0));
+}
+
+void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt lastLine) {
+  const auto get = [this](const Opt& v) {
+    return v ? std::optional(Integer(*v)) : std::optional<int>();
+  };
+  const auto r = get(row), c = get(column), vis = get(visible), first = get(firstLine),
+             last = get(lastLine);
+  const platform::Adapter& a = adapter();
+  if ((r && (*r < 1 || *r > platform::kTextRows)) || (c && (*c < 1 || *c > a.columns)) ||
+      (vis && *vis != 0 && *vis != 1) || (first && (*first < 0 || *first > 31)) ||
+      (last && (*last < 0 || *last > 31)) || (last && !first))
+    Fail(5);
+  platform::Adapter& m = adapter();
+  if (r) m.row = *r;
+  if (c) m.column = *c;
+  if (vis) m.cursorVisible = *vis == 1;
+  if (first) {
+    m.cursorFirst = *first;
+    m.cursorLast = last ? *last : *first;
+  }
+}
+
+void Services::BlankRow(int row) {
+  platform::Adapter& a = adapter();
+  if (TextScreen()) {
+    const int base = (row - 1) * a.columns * 2;
+    for (int col = 0; col < a.columns; ++col) {
+      a.memory[base + col * 2] = kBlank;
+      a.memory[base + col * 2 + 1] = attribute_;
+    }
+    return;
+  }
+  for (int y = (row - 1) * 8; y < row * 8; ++y)
+    std::memset(&a.memory[platform::Adapter::PixelByte(0, y)], 0, 80);
+}
+
+void Services::ScrollTextViewport() {
+  platform::Adapter& a = adapter();
+  if (TextScreen()) {
+    const int rowBytes = a.columns * 2;
+    std::memmove(&a.memory[0], &a.memory[rowBytes], static_cast<std::size_t>(rowBytes) * 23);
+  } else {
+    for (int y = 0; y < (kTextViewportLastRow - 1) * 8; ++y)
+      std::memcpy(&a.memory[platform::Adapter::PixelByte(0, y)],
+                  &a.memory[platform::Adapter::PixelByte(0, y + 8)], 80);
+  }
+  BlankRow(kTextViewportLastRow);
+  ++scrollCount_;
+}
+
+void Services::NewLine() {
+  platform::Adapter& a = adapter();
+  a.column = 1;
+  if (a.row >= kTextViewportLastRow) {
+    a.row = kTextViewportLastRow;
+    ScrollTextViewport();
+  } else {
+    ++a.row;
+  }
+}
+
+void Services::DrawGlyphCell(int row, int column, unsigned char code) {
+  platform::Adapter& a = adapter();
+  const platform::Glyph& glyph = platform::CharacterRom()[code];
+  for (int line = 0; line < 8; ++line) {
+    const int y = (row - 1) * 8 + line;
+    if (a.mode == 2) {
+      a.memory[platform::Adapter::PixelByte((column - 1) * 8, y)] = glyph[line];
+    } else {
+      // 320 x 200: two bits a pixel, the glyph in colour 3.
+      std::uint16_t wide = 0;
+      for (int bit = 0; bit < 8; ++bit)
+        if (glyph[line] & (0x80 >> bit)) wide |= static_cast<std::uint16_t>(0xC000 >> (bit * 2));
+      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (column - 1) * 2;
+      a.memory[offset] = static_cast<std::uint8_t>(wide >> 8);
+      a.memory[offset + 1] = static_cast<std::uint8_t>(wide);
+    }
+  }
+}
+
+void Services::PutChar(unsigned char code) {
+  platform::Adapter& a = adapter();
+  if (a.column > a.columns) NewLine();
+  if (TextScreen()) {
+    const int at = ((a.row - 1) * a.columns + (a.column - 1)) * 2;
+    a.memory[at] = code;
+    a.memory[at + 1] = attribute_;
+  } else {
+    DrawGlyphCell(a.row, a.column, code);
+  }
+  ++a.column;
+}
+
+void Services::PrintText(std::string_view text) {
+  platform::Adapter& a = adapter();
+  if (text.empty()) return;
+  if (static_cast<int>(text.size()) > a.columns - a.column + 1 && a.column != 1) NewLine();
+  for (const char ch : text) PutChar(static_cast<unsigned char>(ch));
+}
+
+void Services::PrintLine(std::string_view text) {
+  PrintText(text);
+  NewLine();
+}
+
+void Services::TabTo(double column) {
+  int n = Integer(column);
+  const int columns = adapter().columns;
+  if (n < 1) n = 1;
+  n = (n - 1) % columns + 1;
+  if (adapter().column > n) NewLine();
+  while (adapter().column < n) PutChar(' ');
+}
+
+void Services::PrintNumber(double value, std::string_view format) {
+  std::string text;
+  if (!format.empty()) {
+    const auto width = static_cast<std::size_t>(std::count(format.begin(), format.end(), '#'));
+    std::string digits = std::to_string(static_cast<long long>(std::nearbyint(value)));
+    if (digits.size() > width) digits = "%" + digits;  // does not fit the field
+    text = std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
+  } else {
+    char buffer[32];
+    const float f = static_cast<float>(std::fabs(value));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+    std::string digits(buffer, result.ptr);
+    if (digits.starts_with("0.")) digits.erase(0, 1);  // ".5", as reals are shown
+    text = (value < 0 ? "-" : " ") + digits + " ";
+  }
+  PrintText(text);
+}
+
+int Services::ReadScreenChar(double row, double column) {
+  const int r = Integer(row), c = Integer(column);
+  const platform::Adapter& a = adapter();
+  if (r < 1 || r > platform::kTextRows || c < 1 || c > a.columns) Fail(5);
+  if (TextScreen()) {
+    const int code = a.memory[((r - 1) * a.columns + (c - 1)) * 2];
+    return code == 0 ? 32 : code;
+  }
+  platform::Glyph cell{};
+  for (int line = 0; line < 8; ++line) {
+    const int y = (r - 1) * 8 + line;
+    if (a.mode == 2) {
+      cell[line] = a.memory[platform::Adapter::PixelByte((c - 1) * 8, y)];
+    } else {
+      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (c - 1) * 2;
+      const int wide = (a.memory[offset] << 8) | a.memory[offset + 1];
+      for (int bit = 0; bit < 8; ++bit)
+        if (wide & (0xC000 >> (bit * 2))) cell[line] |= static_cast<std::uint8_t>(0x80 >> bit);
+    }
+  }
+  return platform::MatchGlyph(cell);
+}
+
+}  // namespace zumbrix::services

@@ -1,0 +1,99 @@
+// The editor: one body of routines working on the program's state. The state
+// lives in one struct that ResetProgram clears, so a restart (or a test)
+// starts from nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "services/services.h"
+
+namespace zumbrix {
+
+// A full-screen bit-image block (640 x 200 needs 8002 elements).
+using FullScreenBlock = std::array<std::int16_t, 8112>;
+
+struct EditorState {
+  // Pictures and undo.
+  FullScreenBlock PictureBuffer{};
+  FullScreenBlock UndoImage{};
+  FullScreenBlock ScratchImage{};
+  float UndoState = 0;
+
+  // Settings shared by the modes.
+  std::string TilePattern;
+  float SoundDuration = 0;
+  float ForegroundColour = 0;
+  float PictureSaved = 0;
+  float ColourDigitCount = 0;
+  std::string HelpPage;
+
+  // The graphics cursor and the second point beside it.
+  float CursorX = 0, CursorY = 0;
+  float SegmentEndX = 0, SegmentEndY = 0;
+  float DrawColour = 0, EraseColour = 0;
+
+  // The main menu.
+  float MenuRow = 0, MenuColumn = 0, MenuChoice = 0;
+  std::string MenuLastKey, MenuLastCharacter;
+
+  // Restart and exit questions.
+  float RestartAnswer = 0;
+  float ExitAnswered = 0, ExitAnswer = 0;
+};
+
+class Editor {
+ public:
+  explicit Editor(services::Services& services);
+
+  // Runs the program from its first step until it ends; returns the exit code.
+  int Run();
+
+  EditorState& state() { return st_; }
+
+  // The program's routines, by subsystem.
+  // Shell: start-up, the main menu and its function keys, restart and exit.
+  void StartUp();
+  void MainMenu();
+  void DrawFrame(double left, double right, double top, double bottom);
+  void ConfirmRestart();
+  void ConfirmExit();
+  void ClearPromptArea();
+  // The function keys on the main menu.
+  void MenuHelp();
+  void SoundSwitch();
+  void MenuColourChooser();
+  void MenuInvertPicture();
+  void ViewPicture();
+
+  // The items of the other subsystems, as the menu dispatches them.
+  void DrawMode();
+  void CadMode();
+  void EnterText();
+  void LoadPicture();
+  void SavePicture();
+  void PrintPicture();
+  void MagnifySpot();
+  void ViewDirectory();
+  void EnterShell();
+
+ private:
+  // The main menu's parts.
+  void DrawMainMenu();
+  void MenuKeyLoop();
+  void DispatchMenuItem();
+  // The exit question as the handler of run-time failures.
+  void ConfirmExitAfterFailure();
+  // What a failure with no handler in force does: its message, then the end
+  // of the program with exit code 1.
+  int EndOnUnhandledFailure(const services::Failure& failure);
+
+  services::Services& sv_;
+  EditorState st_;
+};
+
+// The viewer's launch word: the single argument our outside viewer expects.
+inline constexpr std::string_view kViewerLaunchWord = "pixv";
+
+}  // namespace zumbrix
