@@ -2,6 +2,13 @@
 
 namespace zumbrix::platform {
 
+Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
+  for (int i = 0; i < kDisplayBytes; i += 2) {
+    adapter_.memory[i] = ' ';
+    adapter_.memory[i + 1] = 0x07;
+  }
+}
+
 std::optional<std::string> Machine::ReadKey(KeyRead kind) {
   for (;;) {
     host_.KeyboardRead();

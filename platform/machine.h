@@ -15,7 +15,8 @@ namespace zumbrix::platform {
 
 class Machine {
  public:
-  Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {}
+  // Starts as DOS leaves the adapter: the 80-column text screen, blank.
+  Machine(Host& host, Disk disk);
 
   Host& host() { return host_; }
   Adapter& adapter() { return adapter_; }

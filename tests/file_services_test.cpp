@@ -1,0 +1,177 @@
+// Memory-image files, the existence test, the printer and the controls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/test_host.h"
+
+namespace zumbrix::testing {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+class Files : public ::testing::Test, public ServicesFixture {
+ protected:
+  void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(drive / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<unsigned char> Read(const std::string& name) {
+    std::ifstream in(drive / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::vector<unsigned char> Image(unsigned char mark, int segment, int offset, int length,
+                                          std::size_t bodyBytes, unsigned char fill) {
+    std::vector<unsigned char> b = {mark,
+                                    static_cast<unsigned char>(segment & 0xFF),
+                                    static_cast<unsigned char>(segment >> 8),
+                                    static_cast<unsigned char>(offset & 0xFF),
+                                    static_cast<unsigned char>(offset >> 8),
+                                    static_cast<unsigned char>(length & 0xFF),
+                                    static_cast<unsigned char>(length >> 8)};
+    b.insert(b.end(), bodyBytes, fill);
+    return b;
+  }
+  platform::Adapter& a() { return machine.adapter(); }
+};
+
+TEST_F(Files, SavedScreenLoadsBackByteForByte) {
+  sv.SetScreenMode(2);
+  for (int i = 0; i < platform::kDisplayBytes; ++i)
+    a().memory[i] = static_cast<unsigned char>(i * 7 + 3);
+  const auto saved = a().memory;
+  sv.SaveScreenImage("pic.pic", 0, 16384);
+  const auto file = Read("pic.pic");
+  ASSERT_EQ(file.size(), 16391u);
+  EXPECT_EQ(std::vector<unsigned char>(file.begin(), file.begin() + 7),
+            (std::vector<unsigned char>{0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40}));
+  a().memory.fill(0);
+  sv.LoadScreenImage("PIC.PIC");
+  EXPECT_EQ(a().memory, saved);
+}
+
+TEST_F(Files, LoadIgnoresTheTypeMarkAndLoadsAtTheHeadersOffset) {
+  Write("part.bin", Image(0x00, 0xB800, 100, 3, 3, 0xAB));
+  sv.LoadScreenImage("part.bin");
+  EXPECT_EQ(a().memory[98], ' ');
+  EXPECT_EQ(a().memory[99], 0x07);
+  EXPECT_EQ(a().memory[100], 0xAB);
+  EXPECT_EQ(a().memory[102], 0xAB);
+  EXPECT_EQ(a().memory[103], 0x07);
+}
+
+TEST_F(Files, LoadRefusesWhatIsNotDisplayMemoryAndChangesNothing) {
+  const auto before = a().memory;
+  const std::vector<unsigned char> refused[] = {
+      Image(0xFD, 0x0000, 0, 16384, 16384, 1),  // another segment
+      Image(0xFD, 0xB800, 1, 16384, 16384, 1),  // runs past the 16 KB
+      Image(0xFD, 0xB800, 16000, 400, 400, 1),
+      {0xFD, 0x00, 0xB8},                       // not even a header
+  };
+  for (const auto& image : refused) {
+    Write("bad.pic", image);
+    EXPECT_EQ(FailureOf([&] { sv.LoadScreenImage("bad.pic"); }), 54);
+    EXPECT_EQ(a().memory, before);
+  }
+}
+
+TEST_F(Files, AShortFileLoadsWhatItHasThenFails) {
+  Write("short.pic", Image(0xFD, 0xB800, 0, 16384, 10, 0x11));
+  EXPECT_EQ(FailureOf([&] { sv.LoadScreenImage("short.pic"); }), 54);
+  EXPECT_EQ(a().memory[9], 0x11);
+  EXPECT_EQ(a().memory[10], ' ');
+}
+
+TEST_F(Files, LoadOfAMissingFileIs53) {
+  EXPECT_EQ(FailureOf([&] { sv.LoadScreenImage("nothere.pic"); }), 53);
+  EXPECT_EQ(host.events.back(), "0 fail 53");
+}
+
+TEST_F(Files, SaveChecksItsRangeAndReportsTheDisk) {
+  EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("x.pic", 1, 16384); }), 5);
+  EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("x.pic", 0, -1); }), 5);
+  EXPECT_FALSE(fs::exists(drive / "x.pic"));
+  EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("nofolder\\x.pic", 0, 16384); }), 76);
+}
+
+TEST_F(Files, FileExistsOpensForReadingOnly) {
+  Write("here.pic", {1, 2, 3});
+  Write("ro.pic", {1});
+  fs::permissions(drive / "ro.pic", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(drive / "sub");
+  struct Case {
+    std::string name;
+    int result;
+  };
+  const Case cases[] = {
+      {"here.pic\0"s, -1}, {"HERE.PIC\0"s, -1}, {"ro.pic\0"s, -1},   {"sub\0"s, 0},
+      {"gone.pic\0"s, 0},  {"here.pic"s, 0},    {"h*.pic\0"s, 0},    {"\0"s, 0},
+      {"here.pic\0junk"s, -1},
+  };
+  for (const auto& c : cases) {
+    int result = 99;
+    sv.FileExists(c.name, result);
+    EXPECT_EQ(result, c.result) << c.name;
+  }
+  EXPECT_TRUE(host.events.empty());  // it never fails
+}
+
+TEST_F(Files, PrinterOutputAndTrouble) {
+  sv.PrinterNewLine();
+  sv.PrintScreen();
+  ASSERT_EQ(machine.printer().output.size(), 2u);
+  EXPECT_FALSE(machine.printer().output[0].screen);
+  EXPECT_TRUE(machine.printer().output[1].screen);
+  machine.printer().trouble = 27;
+  EXPECT_EQ(FailureOf([&] { sv.PrinterNewLine(); }), 27);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"0 printer line", "0 printer screen",
+                                                   "0 printer line", "0 fail 27"}));
+}
+
+TEST_F(Files, RunCommandIsTracedAndNeverReachesAHostShell) {
+  const fs::path marker = drive / "ran";
+  sv.RunCommand("view pixv; touch " + marker.string());
+  EXPECT_EQ(host.events.front(), "0 run \"view pixv; touch " + marker.string() + "\"");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(ProgramControl, RandomIsRepeatableFromASeedAndInRange) {
+  ServicesFixture f;
+  f.sv.SeedRandom(3600);
+  std::vector<double> first;
+  for (int i = 0; i < 1000; ++i) {
+    const double r = f.sv.Random();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+    first.push_back(r);
+  }
+  f.sv.SeedRandom(3600);
+  for (double r : first) EXPECT_EQ(f.sv.Random(), r);
+  f.sv.SeedRandom(3601);
+  EXPECT_NE(f.sv.Random(), first[0]);
+}
+
+TEST(ProgramControl, ResetRestartAndEnd) {
+  ServicesFixture f;
+  int resets = 0;
+  f.sv.SetResetHook([&] { ++resets; });
+  f.sv.SetErrorHandler([] {});
+  f.sv.ResetProgram();
+  EXPECT_EQ(resets, 1);
+  EXPECT_FALSE(f.sv.ErrorHandler());
+  EXPECT_THROW(f.sv.RestartProgram(), services::ProgramRestart);
+  try {
+    f.sv.EndProgram();
+    ADD_FAILURE();
+  } catch (const services::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_EQ(services::FailureMessage(5), "Illegal function call");
+  EXPECT_EQ(services::FailureMessage(76), "Path not found");
+  EXPECT_EQ(services::FailureMessage(1), "");
+}
+
+}  // namespace
+}  // namespace zumbrix::testing

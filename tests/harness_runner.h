@@ -1,0 +1,114 @@
+// Runs the whole editor headless, in process, and collects what the run left:
+// its exit status, trace, display memory and screen text.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/harness.h"
+#include "services/services.h"
+#include "shell/editor.h"
+
+namespace zumbrix::testing {
+
+struct RunResult {
+  int status = -1;
+  std::vector<std::string> trace;  // events without their times
+  std::vector<std::string> timedTrace;
+  std::vector<unsigned char> memory;
+  std::string text;
+  std::string errors;
+
+  bool Traced(const std::string& event) const {
+    for (const auto& e : trace)
+      if (e == event) return true;
+    return false;
+  }
+  int Count(const std::string& event) const {
+    int n = 0;
+    for (const auto& e : trace) n += e == event;
+    return n;
+  }
+  // Character and attribute of a cell of the final 80-column text screen.
+  unsigned char Char(int row, int column) const { return memory[((row - 1) * 80 + column - 1) * 2]; }
+  unsigned char Attr(int row, int column) const {
+    return memory[((row - 1) * 80 + column - 1) * 2 + 1];
+  }
+  std::string Row(int row) const {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += static_cast<char>(Char(row, c));
+    return s;
+  }
+};
+
+inline int RunEditorProgram(platform::Machine& machine) {
+  services::Services services(machine);
+  Editor editor(services);
+  return editor.Run();
+}
+
+// A scratch folder that is removed again.
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zumbrix-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code e;
+    std::filesystem::remove_all(path_, e);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct RunSetup {
+  std::filesystem::path drive;      // empty: a fresh scratch folder
+  std::filesystem::path resources;  // empty: the built resource screens
+  std::string atEnd;                // more directives after {mem}{text}
+};
+
+inline RunResult RunScript(const std::string& keys, const RunSetup& setup = {},
+                           const platform::headless::Program& program = RunEditorProgram) {
+  TempFolder scratch;
+  platform::headless::Options options;
+  options.keys = keys;
+  options.drive = setup.drive.empty() ? scratch.path() : setup.drive;
+  options.resources = setup.resources.empty() ? std::filesystem::path(ZUMBRIX_TEST_RESOURCES)
+                                              : setup.resources;
+  const auto traceFile = scratch.path() / "trace.txt";
+  const auto memFile = scratch.path() / "mem.bin";
+  const auto textFile = scratch.path() / "text.txt";
+  options.traceFile = traceFile.string();
+  options.atEnd = "{mem " + memFile.string() + "}{text " + textFile.string() + "}" + setup.atEnd;
+  std::ostringstream errors;
+  RunResult result;
+  result.status = platform::headless::RunHeadless(options, program, errors);
+  result.errors = errors.str();
+  std::istringstream trace(Slurp(traceFile));
+  for (std::string line; std::getline(trace, line);) {
+    result.timedTrace.push_back(line);
+    result.trace.push_back(line.substr(line.find(' ') + 1));
+  }
+  const std::string mem = Slurp(memFile);
+  result.memory.assign(mem.begin(), mem.end());
+  result.text = Slurp(textFile);
+  return result;
+}
+
+}  // namespace zumbrix::testing

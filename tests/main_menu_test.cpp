@@ -1,0 +1,214 @@
+// The main menu driven through the harness: its screen cell by cell, the
+// star, its tones and the dispatch of every item.
+#include <gtest/gtest.h>
+
+#include "tests/harness_runner.h"
+#include "tests/test_host.h"
+
+namespace zumbrix::testing {
+namespace {
+
+// The menu's screen as it must stand, written out cell by cell: the
+// characters row by row and the attribute of every cell.
+struct ExpectedScreen {
+  std::array<std::string, 25> rows;
+  std::array<std::array<unsigned char, 80>, 25> attrs;
+
+  void Put(int row, int column, const std::string& text, unsigned char attr) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      rows[row - 1][column - 1 + i] = text[i];
+      attrs[row - 1][column - 1 + i] = attr;
+    }
+  }
+};
+
+ExpectedScreen MenuScreen() {
+  constexpr unsigned char kFrame = 0x71, kText = 0x72, kItems = 0x79, kKeys = 0x78, kStar = 0xF2;
+  const std::string h(78, '\xCD');
+  ExpectedScreen s;
+  for (int r = 0; r < 25; ++r) {
+    s.rows[r] = std::string(80, ' ');
+    s.attrs[r].fill(kText);
+  }
+  s.Put(2, 4, "Zumbrix Version 1.00", kText);
+  s.Put(3, 4, std::string(20, '='), kText);
+  s.Put(7, 31, "-*- Main Menu -*-", kText);
+  s.Put(8, 1, std::string(79, '_'), kText);
+  const char* items[] = {
+      "      [ ]  Enter some text    [ ]  Save a picture     [ ]  Load a picture",
+      "      [ ]  Enter  CAD mode    [ ]  Re-start prog.     [ ]  Print  picture",
+      "      [ ]  Enter draw mode    [ ]  View a picture     [ ]  Magnify a spot",
+      "      [ ]  View  directory    [ ]  Enter a  SHELL     [ ]  Return to  DOS",
+  };
+  for (int i = 0; i < 4; ++i) s.Put(11 + 2 * i, 1, items[i], kItems);
+  for (const auto& [top, bottom] : {std::pair{1, 4}, std::pair{5, 19}}) {
+    s.Put(top, 1, "\xC9" + h + "\xBB", kFrame);
+    s.Put(bottom, 1, "\xC8" + h + "\xBC", kFrame);
+    for (int r = top + 1; r < bottom; ++r) {
+      s.Put(r, 1, "\xBA", kFrame);
+      s.Put(r, 80, "\xBA", kFrame);
+    }
+  }
+  s.Put(21, 1, "     F1 - Show the on-line help screen     F3 - Change the foreground color", kKeys);
+  s.Put(22, 1, std::string(79, '\xC4'), kText);
+  s.Put(23, 1, "     F2 - Toggles ON/OFF sound effects     F4 - Inverse the picture's color", kKeys);
+  s.Put(20, 1, "\xC9" + h + "\xBB", kText);
+  s.Put(24, 1, "\xC8" + h + "\xBC", kText);
+  for (int r = 21; r < 24; ++r) {
+    s.Put(r, 1, "\xBA", kText);
+    s.Put(r, 80, "\xBA", kText);
+  }
+  s.Put(11, 8, "*", kStar);
+  return s;
+}
+
+TEST(MainMenu, ScreenStandsCellByCell) {
+  const RunResult run = RunScript("");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.memory.size(), 16384u);
+  const ExpectedScreen want = MenuScreen();
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(run.Char(r, c), static_cast<unsigned char>(want.rows[r - 1][c - 1]))
+          << "character at row " << r << ", column " << c;
+      ASSERT_EQ(run.Attr(r, c), want.attrs[r - 1][c - 1])
+          << "attribute at row " << r << ", column " << c;
+    }
+  EXPECT_EQ(run.trace.back(), "idle");
+}
+
+constexpr std::array<std::pair<int, int>, 12> kStarCells{{
+    {11, 8}, {11, 32}, {11, 56}, {13, 8}, {13, 32}, {13, 56},
+    {15, 8}, {15, 32}, {15, 56}, {17, 8}, {17, 32}, {17, 56},
+}};
+
+// Where the star stands: the one star cell holding "*".
+std::pair<int, int> StarOf(const RunResult& run) {
+  std::pair<int, int> found{0, 0};
+  for (const auto& [r, c] : kStarCells) {
+    if (run.Char(r, c) == '*') {
+      EXPECT_EQ(found, std::make_pair(0, 0)) << "two stars";
+      EXPECT_EQ(run.Attr(r, c), 0xF2);
+      found = {r, c};
+    } else {
+      EXPECT_EQ(run.Char(r, c), ' ');
+    }
+  }
+  return found;
+}
+
+struct MoveCase {
+  const char* keys;
+  std::pair<int, int> star;
+};
+
+TEST(MainMenu, TheStarMovesAndWrapsInAllFourDirections) {
+  const MoveCase cases[] = {
+      {"{Right}", {11, 32}},        {"{Left}", {11, 56}},        {"{Up}", {17, 8}},
+      {"{Down}", {13, 8}},          {"{Right*3}", {11, 8}},      {"{Down*4}", {11, 8}},
+      {"{Up}{Left}", {17, 56}},     {"{Down*3}{Down}", {11, 8}}, {"6", {11, 32}},
+      {"4", {11, 56}},              {"8", {17, 8}},              {"2", {13, 8}},
+      {"H", {17, 8}},               {"K", {11, 56}},             {"M", {11, 32}},
+      {"P", {13, 8}},               {"{Down}{Right}{Right}", {13, 56}},
+      {"a{Esc}{F5}{Tab}h", {11, 8}},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunScript(c.keys);
+    EXPECT_EQ(StarOf(run), c.star) << c.keys;
+    EXPECT_EQ(run.Count("tone 50 1"), 0) << c.keys;  // moving is silent
+  }
+}
+
+TEST(MainMenu, ChoosingSoundsFiftyHertzUnlessEffectsAreOff) {
+  const RunResult enter = RunScript("{Right}{Enter}");
+  EXPECT_TRUE(enter.Traced("tone 50 1"));
+  const RunResult space = RunScript("{Right} ");
+  EXPECT_TRUE(space.Traced("tone 50 1"));
+  // F2 switches the effects off with its own tick; the choice is then silent.
+  const RunResult quiet = RunScript("{F2}{Right} ");
+  EXPECT_TRUE(quiet.Traced("tone 2500 1"));
+  EXPECT_FALSE(quiet.Traced("tone 50 1"));
+  EXPECT_TRUE(quiet.Traced("quiet"));
+  EXPECT_EQ(StarOf(quiet), std::make_pair(11, 8));  // the menu came back, star on the first item
+  // "<" acts as F2: off, then on again.
+  const RunResult twice = RunScript("<<{Right} ");
+  EXPECT_EQ(twice.Count("tone 2500 1"), 2);
+  EXPECT_TRUE(twice.Traced("tone 50 1"));
+}
+
+TEST(MainMenu, KeysTheTablesDoNotListMakeNoSound) {
+  const RunResult run = RunScript("abc{Esc}{F6}{Home}");
+  for (const auto& e : run.trace) EXPECT_NE(e.rfind("tone", 0), 0u) << e;
+  EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
+}
+
+struct ItemCase {
+  const char* path;  // keys that bring the star to the item
+  const char* name;
+};
+
+// What each chosen item leaves: the viewer's command line, a question on the
+// prompt rows, or (for items still to come) the menu drawn anew.
+TEST(MainMenu, EveryItemIsDispatched) {
+  const ItemCase items[] = {
+      {"", "Enter some text"},        {"{Right}", "Save a picture"},
+      {"{Left}", "Load a picture"},   {"{Down}", "Enter  CAD mode"},
+      {"{Down}{Right}", "Re-start prog."},
+      {"{Down}{Left}", "Print  picture"},
+      {"{Up}{Up}", "Enter draw mode"}, {"{Up}{Up}{Right}", "View a picture"},
+      {"{Up}{Up}{Left}", "Magnify a spot"},
+      {"{Up}", "View  directory"},    {"{Up}{Right}", "Enter a  SHELL"},
+      {"{Up}{Left}", "Return to  DOS"},
+  };
+  for (const auto& item : items) {
+    const RunResult run = RunScript(std::string(item.path) + "{Enter}");
+    const std::string name = item.name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run.Count("tone 50 1"), 1);
+    EXPECT_EQ(run.Traced("run \"view pixv\""), name == "View a picture");
+    const bool restart = run.Row(22).find("RESTART ZUMBRIX") != std::string::npos;
+    const bool exit = run.Row(22).find("EXITING ZUMBRIX") != std::string::npos;
+    EXPECT_EQ(restart, name == "Re-start prog.");
+    EXPECT_EQ(exit, name == "Return to  DOS");
+    if (!restart && !exit) {
+      EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
+    }
+  }
+}
+
+TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
+  const RunResult run = RunScript("{Up}{Up}{Right}{Enter}{Right}");
+  EXPECT_TRUE(run.Traced("run \"view pixv\""));
+  EXPECT_EQ(StarOf(run), std::make_pair(11, 32));  // the menu drawn anew, then moved once
+}
+
+TEST(MainMenu, KeysTypedBeforeTheStarIsDrawnAreDiscarded) {
+  // Typed ahead while the menu is being drawn: the menu flushes them.
+  const RunResult run = RunScript("{ahead {Right}{Right}{Down}}");
+  EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
+  EXPECT_EQ(run.Count("key {Right}"), 0);
+}
+
+TEST(DrawFrame, DrawsCornersEdgesAndSidesOnly) {
+  ServicesFixture f;
+  Editor editor(f.sv);
+  f.sv.PrintText("inside");  // row 1
+  f.sv.MoveCursor(3, 3);
+  f.sv.PrintText("in");
+  editor.DrawFrame(2, 6, 2, 5);
+  EXPECT_EQ(f.Row(2).substr(0, 7), " \xC9\xCD\xCD\xCD\xBB ");
+  EXPECT_EQ(f.Row(3).substr(0, 7), " \xBAin \xBA ");
+  EXPECT_EQ(f.Row(5).substr(0, 7), " \xC8\xCD\xCD\xCD\xBC ");
+  EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
+  // Bottom just below the top: no sides; right beside left: empty edges.
+  editor.DrawFrame(10, 11, 8, 9);
+  EXPECT_EQ(f.Row(8).substr(9, 2), "\xC9\xBB");
+  EXPECT_EQ(f.Row(9).substr(9, 2), "\xC8\xBC");
+  // A frame down to row 25 does not scroll the screen.
+  editor.DrawFrame(1, 80, 20, 25);
+  EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
+  EXPECT_EQ(f.Char(25, 80), 0xBC);
+}
+
+}  // namespace
+}  // namespace zumbrix::testing

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Shared set-up of the two quick-start commands: installs the Debian packages
+# the build needs when any is missing, then configures and builds one build
+# folder. Usage: tools/setup.sh BUILD_DIR [extra cmake arguments...]
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+packages=(
+  g++ cmake ninja-build pkg-config
+  libpng-dev zlib1g-dev libcli11-dev console-setup-linux
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+build=$1
+shift
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null
+fi
+cmake --build "$build"
