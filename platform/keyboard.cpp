@@ -38,8 +38,13 @@ constexpr std::array<NamedScan, 21> kExtendedNames{{
 std::string KeyName(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') {
     const int scan = static_cast<unsigned char>(key[1]);
-    for (const auto& named : kExtendedNames)
-      if (named.scan == scan) return "{" + std::string(named.name) + "}";
+    for (const auto& named : kExtendedNames) {
+      if (named.scan != scan) continue;
+      std::string name = "{";
+      name.append(named.name);
+      name += '}';
+      return name;
+    }
     return "{ext " + std::to_string(scan) + "}";
   }
   if (key.size() != 1) return "{?}";
@@ -53,7 +58,12 @@ std::string KeyName(const std::string& key) {
     case '{': return "{{";
     default: break;
   }
-  if (code >= 1 && code <= 26) return std::string("{^") + static_cast<char>('A' + code - 1) + "}";
+  if (code >= 1 && code <= 26) {
+    std::string name = "{^";
+    name += static_cast<char>('A' + code - 1);
+    name += '}';
+    return name;
+  }
   if (code > 32 && code < 127) return std::string(1, static_cast<char>(code));
   return "{chr " + std::to_string(code) + "}";
 }

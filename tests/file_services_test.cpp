@@ -24,14 +24,10 @@ class Files : public ::testing::Test, public ServicesFixture {
   }
   static std::vector<unsigned char> Image(unsigned char mark, int segment, int offset, int length,
                                           std::size_t bodyBytes, unsigned char fill) {
-    std::vector<unsigned char> b = {mark,
-                                    static_cast<unsigned char>(segment & 0xFF),
-                                    static_cast<unsigned char>(segment >> 8),
-                                    static_cast<unsigned char>(offset & 0xFF),
-                                    static_cast<unsigned char>(offset >> 8),
-                                    static_cast<unsigned char>(length & 0xFF),
-                                    static_cast<unsigned char>(length >> 8)};
-    b.insert(b.end(), bodyBytes, fill);
+    std::vector<unsigned char> b(7 + bodyBytes, fill);
+    const int header[] = {mark, segment & 0xFF, segment >> 8, offset & 0xFF, offset >> 8,
+                          length & 0xFF, length >> 8};
+    for (int i = 0; i < 7; ++i) b[i] = static_cast<unsigned char>(header[i]);
     return b;
   }
   platform::Adapter& a() { return machine.adapter(); }

@@ -1,0 +1,44 @@
+// A whole headless run of the editor driven by a long menu script.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/headless/harness.h"
+#include "services/services.h"
+#include "shell/editor.h"
+
+namespace {
+
+int RunEditor(zumbrix::platform::Machine& machine) {
+  zumbrix::services::Services services(machine);
+  zumbrix::Editor editor(services);
+  return editor.Run();
+}
+
+// 10 000 keys: the star travels round the grid in every direction, with the
+// sound switch now and then.
+std::string MenuScript() {
+  const char* moves[] = {"{Right}", "{Down}", "{Left}", "{Up}", "6", "2", "4", "8", "{F2}", "M"};
+  std::string script = " ";  // dismisses the title screen
+  for (int i = 0; i < 10000; ++i) script += moves[(i * 7 + i / 10) % 10];
+  return script;
+}
+
+void BM_MenuScript10000Keys(benchmark::State& state) {
+  zumbrix::platform::headless::Options options;
+  options.keys = MenuScript();
+  options.drive = std::filesystem::temp_directory_path();
+  options.resources = ZUMBRIX_TEST_RESOURCES;
+  std::ostringstream errors;
+  for (auto _ : state) {
+    const int status = zumbrix::platform::headless::RunHeadless(options, RunEditor, errors);
+    if (status != 0) state.SkipWithError("the run did not end idle");
+  }
+  state.counters["keys"] = 10000;
+}
+BENCHMARK(BM_MenuScript10000Keys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

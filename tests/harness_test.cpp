@@ -1,0 +1,175 @@
+// The headless harness: when keys arrive, the simulated clock, the trace, the
+// end-of-run directives and the exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/harness_runner.h"
+
+namespace zumbrix::testing {
+namespace {
+
+using platform::KeyRead;
+using platform::Machine;
+
+// Runs a small program of services calls under a script.
+RunResult RunWith(const std::string& keys,
+                  const std::function<int(services::Services&)>& body) {
+  return RunScript(keys, {}, [&](Machine& machine) {
+    services::Services sv(machine);
+    return body(sv);
+  });
+}
+
+TEST(Harness, AnEmptyReadLetsTheNextScriptedKeyIn) {
+  std::vector<std::string> got;
+  const RunResult run = RunWith("ab", [&](services::Services& sv) {
+    for (int i = 0; i < 4; ++i) got.push_back(sv.PollKey());
+    return 5;
+  });
+  EXPECT_EQ(got, (std::vector<std::string>{"", "a", "", "b"}));
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.timedTrace, (std::vector<std::string>{"1.0 key a", "2.0 key b", "2.0 end 5"}));
+}
+
+TEST(Harness, FlushingNeverLosesAScriptedKey) {
+  std::string got;
+  RunWith("xy", [&](services::Services& sv) {
+    sv.FlushKeyboard();
+    got += sv.WaitKey();
+    while (!sv.PollKey().empty()) {  // empties the buffer, stops at the first empty read
+    }
+    got += sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(got, "xy");
+}
+
+TEST(Harness, DirectivesRunBeforeTheKeyThatFollowsThem) {
+  const RunResult run = RunWith("{wait 18.2}a{wait 9.1}", [](services::Services& sv) {
+    sv.WaitKey();
+    sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(run.timedTrace,
+            (std::vector<std::string>{"1001.0 key a", "1502.0 idle"}));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Harness, TypedAheadKeysFillTheBufferAndTheRestIsDropped) {
+  std::string got;
+  const RunResult run = RunWith("{ahead abcdefghijklmnopqrst}", [&](services::Services& sv) {
+    for (;;) got += sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(got, "abcdefghijklmno");
+  EXPECT_EQ(run.trace.back(), "idle");
+  // A later {ahead} types while the program is busy, into what is waiting.
+  std::string later;
+  RunWith("1{ahead 23}4", [&](services::Services& sv) {
+    for (;;) later += sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(later, "1234");
+}
+
+TEST(Harness, PollingWithTheScriptUsedUpIsIdleAfter2000EmptyReads) {
+  int polls = 0;
+  const RunResult run = RunWith("k", [&](services::Services& sv) {
+    for (;;) {
+      sv.PollKey();
+      ++polls;
+    }
+    return 0;
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.timedTrace.back(), "2001.0 idle");
+  EXPECT_EQ(polls, 2001);
+}
+
+TEST(Harness, ToneWaitsMoveTheClockToTheToneEnd) {
+  const RunResult run = RunWith("", [](services::Services& sv) {
+    sv.Sound(440, 18.2);
+    sv.Sound(880, 9.1);
+    sv.Beep();
+    sv.Sound(100, 0);
+    return 0;
+  });
+  EXPECT_EQ(run.timedTrace,
+            (std::vector<std::string>{"0.0 tone 440 18.2", "1000.0 tone 880 9.1", "1500.0 beep",
+                                      "1500.0 quiet", "1500.0 end 0"}));
+}
+
+TEST(Harness, TracesFailuresModesAndColours) {
+  const RunResult run = RunWith("", [](services::Services& sv) {
+    sv.SetScreenMode(2);
+    sv.SetForegroundColour(9);
+    try {
+      sv.SetTextColour(1, 1);
+    } catch (const services::Failure&) {
+    }
+    sv.RunCommand("dir x");
+    return 0;
+  });
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "colour 9", "fail 5",
+                                                 "run \"dir x\"", "end 0"}));
+}
+
+TEST(Harness, KeysAreTracedInScriptNotation) {
+  const RunResult run = RunWith("a{{ {Enter}{^C}{F10}{ext 99}{chr 200}{S-Tab}", [](services::Services& sv) {
+    for (;;) sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(run.trace,
+            (std::vector<std::string>{"key a", "key {{", "key {Space}", "key {Enter}", "key {^C}",
+                                      "key {F10}", "key {ext 99}", "key {chr 200}", "key {S-Tab}",
+                                      "idle"}));
+}
+
+TEST(Harness, ABadScriptIsStatus2WithItsPosition) {
+  const RunResult run = RunScript("{Up}{Upp}");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("position 5 (line 1, column 5)"), std::string::npos) << run.errors;
+  const RunResult atEnd = RunScript("", {.drive = {}, .resources = {}, .atEnd = "x"});
+  EXPECT_EQ(atEnd.status, 2);
+}
+
+TEST(Harness, TheSameScriptGivesTheSameRun) {
+  const std::string script = "{Right}{Down}{F2}{Left}{Enter}{Up}{Up}{Right} {wait 3}{Left*5}";
+  const RunResult first = RunScript(script), second = RunScript(script);
+  EXPECT_EQ(first.timedTrace, second.timedTrace);
+  EXPECT_EQ(first.memory, second.memory);
+  EXPECT_GT(first.timedTrace.size(), 10u);
+}
+
+TEST(Harness, TextDirectiveWritesTheScreenAsUtf8) {
+  const RunResult run = RunScript("");
+  std::vector<std::string> lines;
+  std::istringstream in(run.text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[0], "╔" + [] {
+    std::string s;
+    for (int i = 0; i < 78; ++i) s += "═";
+    return s;
+  }() + "╗");
+  EXPECT_TRUE(lines[1].starts_with("║  Zumbrix Version 1.00  ")) << lines[1];
+}
+
+TEST(Harness, AProgramThatStopsAskingForKeysIsAHang) {
+  TempFolder folder;
+  const auto trace = folder.path() / "trace.txt", text = folder.path() / "text.txt";
+  const std::string command = std::string(ZUMBRIX_HANG_PROGRAM) + " '" + trace.string() + "' '" +
+                              text.string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string log = Slurp(trace);
+  EXPECT_NE(log.find("key a\n"), std::string::npos);
+  EXPECT_TRUE(log.ends_with(" hang\n")) << log;
+  EXPECT_EQ(Slurp(text).size(), 25u * 81u);  // the at-end directives ran
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
