@@ -1,0 +1,395 @@
+#include "platform/command_interpreter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/glyphs.h"
+#include "platform/machine.h"
+
+namespace zumbrix::platform {
+
+namespace {
+
+constexpr std::uint8_t kBlankAttribute = 0x07;
+constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
+constexpr std::size_t kMaxLineLength = 127;
+constexpr std::string_view kVersionLine = "Zumbrix command interpreter 1.00";
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = Upper(c);
+  return result;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return UpperCase(a) == UpperCase(b);
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+int TeletypeColumns(const Adapter& adapter) {
+  if (adapter.mode == 1) return 40;
+  if (adapter.mode == 2) return 80;
+  return adapter.columns;
+}
+
+void DrawGlyph(Adapter& adapter, int row, int column, unsigned char ch) {
+  const Glyph& glyph = CharacterRom()[ch];
+  for (int line = 0; line < 8; ++line) {
+    const int y = (row - 1) * 8 + line;
+    if (adapter.mode == 2) {
+      adapter.memory[Adapter::PixelByte((column - 1) * 8, y)] = glyph[line];
+    } else {
+      // Four pixels a byte: each set glyph bit becomes colour 1 (bits 01).
+      std::uint16_t wide = 0;
+      for (int bit = 0; bit < 8; ++bit)
+        if (glyph[line] & (0x80 >> bit)) wide |= static_cast<std::uint16_t>(1u << (14 - 2 * bit));
+      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (column - 1) * 2;
+      adapter.memory[offset] = static_cast<std::uint8_t>(wide >> 8);
+      adapter.memory[offset + 1] = static_cast<std::uint8_t>(wide & 0xFF);
+    }
+  }
+}
+
+// Moves the whole screen up one text row; the row that comes in at the bottom
+// is blank.
+void ScrollUp(Adapter& adapter, int columns) {
+  if (adapter.mode == 0) {
+    const int rowBytes = 2 * columns;
+    const int cursorColumn = std::min(adapter.column, columns);
+    const std::uint8_t attribute =
+        adapter.memory[(kTextRows - 1) * rowBytes + 2 * (cursorColumn - 1) + 1];
+    auto first = adapter.memory.begin();
+    std::copy(first + rowBytes, first + kTextRows * rowBytes, first);
+    for (int cell = 0; cell < columns; ++cell) {
+      adapter.memory[(kTextRows - 1) * rowBytes + 2 * cell] = ' ';
+      adapter.memory[(kTextRows - 1) * rowBytes + 2 * cell + 1] = attribute;
+    }
+    return;
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto line = adapter.memory.begin() + Adapter::PixelByte(0, y);
+    if (y + 8 < kScreenHeight)
+      std::copy_n(adapter.memory.begin() + Adapter::PixelByte(0, y + 8), 80, line);
+    else
+      std::fill_n(line, 80, 0);
+  }
+}
+
+void LineFeed(Adapter& adapter, int columns) {
+  if (adapter.row < kTextRows)
+    ++adapter.row;
+  else
+    ScrollUp(adapter, columns);
+}
+
+// Output of the interpreter: lines through the teletype, with the screenful
+// pause of "dir /p".
+class Console {
+ public:
+  explicit Console(Machine& machine) : machine_(machine) {}
+
+  void Put(unsigned char ch) { TeletypeOutput(machine_, ch); }
+  void Text(std::string_view text) {
+    for (char c : text) Put(static_cast<unsigned char>(c));
+  }
+  void NewLine() { Text("\r\n"); }
+  void StartLine() {
+    if (machine_.adapter().column != 1) NewLine();
+  }
+  void Line(std::string_view text) {
+    if (paging_ && linesSincePause_ == kPageLines) {
+      Text("Strike a key when ready . . . ");
+      machine_.ReadKey(KeyRead::kWait);
+      NewLine();
+      linesSincePause_ = 0;
+    }
+    Text(text);
+    NewLine();
+    ++linesSincePause_;
+  }
+  void Paging(bool on) {
+    paging_ = on;
+    linesSincePause_ = 0;
+  }
+
+ private:
+  Machine& machine_;
+  bool paging_ = false;
+  int linesSincePause_ = 0;
+};
+
+// "dir" arguments: the name and the switches /W and /P, which may follow the
+// name or be glued to it ("dir x.pic/w"). A slash that starts no switch is a
+// folder separator, so "pics/x.pic" stays one name.
+struct DirArguments {
+  std::string name;
+  bool wide = false;
+  bool pause = false;
+};
+
+DirArguments ParseDirArguments(std::string_view text) {
+  DirArguments arguments;
+  std::string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/' && i + 1 < text.size()) {
+      const char letter = Upper(text[i + 1]);
+      const bool ends = i + 2 == text.size() || text[i + 2] == '/' || IsBlank(text[i + 2]);
+      if (ends && (letter == 'W' || letter == 'P')) {
+        (letter == 'W' ? arguments.wide : arguments.pause) = true;
+        ++i;
+        continue;
+      }
+    }
+    name.push_back(text[i]);
+  }
+  arguments.name = std::string(Trim(name));
+  return arguments;
+}
+
+// The folder a "dir" names, as DOS writes it behind "Directory of".
+std::string FolderLabel(const Disk& disk, std::string_view name) {
+  // A name no folder can hold lists nothing; its control characters must not
+  // move the heading about.
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 32; }))
+    return "C:\\";
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::vector<std::string> components(1);
+  for (char c : name) {
+    if (c == '\\' || c == '/')
+      components.emplace_back();
+    else
+      components.back().push_back(c);
+  }
+  const std::string& last = components.back();
+  const bool namesFolder = last.empty() || last == "." || last == ".." ||
+                           (last.find_first_of("*?") == std::string::npos &&
+                            std::filesystem::is_directory(disk.Resolve(name)));
+  if (!namesFolder) components.pop_back();
+  std::vector<std::string> folders;
+  for (const auto& component : components) {
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!folders.empty()) folders.pop_back();
+      continue;
+    }
+    folders.push_back(UpperCase(component));
+  }
+  std::string label = "C:\\";
+  for (std::size_t i = 0; i < folders.size(); ++i) label += (i ? "\\" : "") + folders[i];
+  return label;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Date and time of an entry in the form DOS lists them: "12-23-26  5:32a".
+std::string Stamp(std::filesystem::file_time_type modified) {
+  const auto system = std::chrono::file_clock::to_sys(modified);
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return std::string(16, ' ');
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%2d-%02d-%02d  %2d:%02d%c", (local.tm_mon + 1) % 100,
+                local.tm_mday % 100, local.tm_year % 100, hour, local.tm_min % 100,
+                local.tm_hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+std::string ListingLine(const DirEntry& entry) {
+  std::string line = Padded(entry.name, 8) + " " + Padded(entry.extension, 3);
+  if (entry.directory) {
+    line += " <DIR>   ";
+  } else {
+    char size[32];
+    std::snprintf(size, sizeof size, "%9ju", static_cast<std::uintmax_t>(entry.size));
+    line += size;
+  }
+  return line + "  " + Stamp(entry.modified);
+}
+
+std::string WideItem(const DirEntry& entry) {
+  if (!entry.directory) return Padded(entry.name, 8) + " " + Padded(entry.extension, 3);
+  return "[" + entry.name + (entry.extension.empty() ? "" : "." + entry.extension) + "]";
+}
+
+void Dir(Machine& machine, Console& console, std::string_view argumentText) {
+  const DirArguments arguments = ParseDirArguments(argumentText);
+  const std::string& name = arguments.name;
+  if (name.size() >= 2 && name[1] == ':' && Upper(name[0]) != 'C') {
+    console.StartLine();
+    console.Line("Invalid drive specification");
+    return;
+  }
+  const Disk& disk = machine.disk();
+  console.Paging(arguments.pause);
+  console.Line("");
+  console.Line(" Volume in drive C has no label");
+  console.Line(" Directory of  " + FolderLabel(disk, name));
+  console.Line("");
+  const std::vector<DirEntry> entries = disk.List(name);
+  if (entries.empty()) {
+    console.Line("File not found");
+    console.Paging(false);
+    return;
+  }
+  if (arguments.wide) {
+    constexpr std::size_t kPerLine = 5;
+    constexpr std::size_t kItemWidth = 16;
+    for (std::size_t first = 0; first < entries.size(); first += kPerLine) {
+      std::string line;
+      const std::size_t end = std::min(entries.size(), first + kPerLine);
+      for (std::size_t i = first; i < end; ++i)
+        line += i + 1 < end ? Padded(WideItem(entries[i]), kItemWidth) : WideItem(entries[i]);
+      console.Line(line);
+    }
+  } else {
+    for (const auto& entry : entries) console.Line(ListingLine(entry));
+  }
+  char count[96];
+  std::snprintf(count, sizeof count, "%9zu File(s) %9ju bytes free", entries.size(),
+                static_cast<std::uintmax_t>(disk.FreeBytes()));
+  console.Line(count);
+  console.Paging(false);
+}
+
+void ClearScreen(Adapter& adapter) {
+  if (adapter.mode == 0) {
+    const int cells = adapter.columns * kTextRows;
+    for (int cell = 0; cell < cells; ++cell) {
+      adapter.memory[2 * cell] = ' ';
+      adapter.memory[2 * cell + 1] = kBlankAttribute;
+    }
+  } else {
+    adapter.memory.fill(0);
+  }
+  adapter.row = 1;
+  adapter.column = 1;
+}
+
+enum class Outcome { kDone, kCleared, kExit };
+
+// One command of either kind of run; the typed text is matched against the
+// internal commands and the drive's entries, never handed to a host shell.
+Outcome RunOne(Machine& machine, Console& console, std::string_view line) {
+  line = Trim(line);
+  if (line.empty()) return Outcome::kDone;
+  const std::size_t end = std::min(line.find_first_of(" \t/"), line.size());
+  const std::string_view command = line.substr(0, end);
+  const std::string_view rest = line.substr(end);
+  if (SameIgnoringCase(command, "dir")) {
+    Dir(machine, console, rest);
+  } else if (SameIgnoringCase(command, "cls")) {
+    ClearScreen(machine.adapter());
+    return Outcome::kCleared;
+  } else if (SameIgnoringCase(command, "ver")) {
+    console.StartLine();
+    console.Line("");
+    console.Line(kVersionLine);
+  } else if (SameIgnoringCase(command, "exit")) {
+    return Outcome::kExit;
+  } else {
+    console.StartLine();
+    console.Line("Bad command or file name");
+  }
+  return Outcome::kDone;
+}
+
+std::string ReadCommandLine(Machine& machine, Console& console) {
+  std::string line;
+  for (;;) {
+    const auto key = machine.ReadKey(KeyRead::kWait);
+    if (!key || key->size() != 1) continue;
+    const auto code = static_cast<unsigned char>((*key)[0]);
+    if (code == 13) return line;
+    if (code == 8) {
+      if (line.empty()) continue;
+      line.pop_back();
+      console.Text("\b \b");
+    } else if (code >= 32 && code <= 126 && line.size() < kMaxLineLength) {
+      line.push_back(static_cast<char>(code));
+      console.Put(code);
+    }
+  }
+}
+
+void RunInteractive(Machine& machine, Console& console) {
+  for (;;) {
+    console.StartLine();
+    console.Text("C:\\>");
+    const std::string line = ReadCommandLine(machine, console);
+    console.NewLine();
+    const Outcome outcome = RunOne(machine, console, line);
+    if (outcome == Outcome::kExit) return;
+    // A blank line parts a command's output from the next prompt.
+    if (outcome == Outcome::kDone && !Trim(line).empty()) console.NewLine();
+  }
+}
+
+}  // namespace
+
+void TeletypeOutput(Machine& machine, unsigned char ch) {
+  Adapter& adapter = machine.adapter();
+  const int columns = TeletypeColumns(adapter);
+  adapter.row = std::clamp(adapter.row, 1, kTextRows);
+  adapter.column = std::clamp(adapter.column, 1, columns + 1);
+  switch (ch) {
+    case '\r':
+      adapter.column = 1;
+      return;
+    case '\n':
+      LineFeed(adapter, columns);
+      return;
+    case '\b':
+      if (adapter.column > 1) --adapter.column;
+      return;
+    case 7:
+      machine.host().Bell();
+      return;
+    default:
+      break;
+  }
+  if (adapter.column > columns) {
+    adapter.column = 1;
+    LineFeed(adapter, columns);
+  }
+  if (adapter.mode == 0) {
+    // The character takes the cell's place and keeps its attribute.
+    adapter.memory[2 * ((adapter.row - 1) * columns + adapter.column - 1)] = ch;
+  } else {
+    DrawGlyph(adapter, adapter.row, adapter.column, ch);
+  }
+  ++adapter.column;
+}
+
+void RunCommandLine(Machine& machine, std::string_view line) {
+  Console console(machine);
+  if (line.empty()) {
+    RunInteractive(machine, console);
+    return;
+  }
+  RunOne(machine, console, line);
+}
+
+}  // namespace zumbrix::platform

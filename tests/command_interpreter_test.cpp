@@ -1,0 +1,413 @@
+#include "platform/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/glyphs.h"
+#include "platform/machine.h"
+
+namespace zumbrix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Types the queued keys one at a time, only when the program finds the
+// buffer empty, and keeps the text screen as it was at each such wait.
+class TestHost : public Host {
+ public:
+  double NowMs() override { return now_; }
+  void WaitUntilMs(double ms) override { now_ = std::max(now_, ms); }
+  void KeyboardEmpty(KeyRead) override {
+    screensAtWait.push_back(machine->adapter().memory);
+    if (keys.empty()) throw RunStopped{1};
+    machine->keyboard().Type(keys.front());
+    keys.pop_front();
+  }
+  void Trace(std::string_view event) override { trace.emplace_back(event); }
+  void Bell() override { ++bells; }
+
+  Machine* machine = nullptr;
+  std::deque<std::string> keys;
+  std::vector<std::string> trace;
+  std::vector<std::array<std::uint8_t, kDisplayBytes>> screensAtWait;
+  int bells = 0;
+
+ private:
+  double now_ = 0;
+};
+
+fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  return std::chrono::time_point_cast<fs::file_time_type::duration>(
+      std::chrono::file_clock::from_sys(system));
+}
+
+class CommandInterpreterTest : public ::testing::Test {
+ protected:
+  CommandInterpreterTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = std::string("zumbrix_command_") + info->name() + "_" +
+                         std::to_string(std::random_device{}());
+    std::replace(unique.begin(), unique.end(), '/', '_');
+    root_ = fs::temp_directory_path() / unique;
+    fs::create_directories(root_ / "drive");
+    fs::create_directories(root_ / "resources");
+    machine_ = std::make_unique<Machine>(host_, Disk(root_ / "drive", root_ / "resources"));
+    host_.machine = machine_.get();
+    ClearText(0x07);
+  }
+  ~CommandInterpreterTest() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path MakeFile(const std::string& name, std::size_t size) {
+    const fs::path path = root_ / "drive" / name;
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    fs::last_write_time(path, LocalTime(2026, 12, 23, 5, 32));
+    return path;
+  }
+
+  void ClearText(std::uint8_t attribute) {
+    Adapter& a = machine_->adapter();
+    for (int cell = 0; cell < 80 * kTextRows; ++cell) {
+      a.memory[2 * cell] = ' ';
+      a.memory[2 * cell + 1] = attribute;
+    }
+    a.row = 1;
+    a.column = 1;
+  }
+
+  static std::string RowOf(const std::array<std::uint8_t, kDisplayBytes>& memory, int row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+      text.push_back(static_cast<char>(memory[(row - 1) * 160 + (column - 1) * 2]));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  std::string Row(int row) const { return RowOf(machine_->adapter().memory, row); }
+  std::string Cells(int row, int first, int last) const {
+    std::string text;
+    for (int column = first; column <= last; ++column)
+      text.push_back(
+          static_cast<char>(machine_->adapter().memory[(row - 1) * 160 + (column - 1) * 2]));
+    return text;
+  }
+  std::uint8_t Attribute(int row, int column) const {
+    return machine_->adapter().memory[(row - 1) * 160 + (column - 1) * 2 + 1];
+  }
+
+  void Type(std::string_view text) {
+    for (char c : text) host_.keys.emplace_back(1, c);
+  }
+
+  int KeysTaken() const {
+    return static_cast<int>(
+        std::count_if(host_.trace.begin(), host_.trace.end(),
+                      [](const std::string& e) { return e.starts_with("key "); }));
+  }
+
+  fs::path root_;
+  TestHost host_;
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(CommandInterpreterTest, DirLayoutIsTheOneTheLoaderReadsBack) {
+  MakeFile("PIC1.PIC", 16391);
+  ClearText(0x77);  // invisible text, as the load dialog lists
+  RunCommandLine(*machine_, "dir pic1.pic");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), " Volume in drive C has no label");
+  EXPECT_EQ(Row(3), " Directory of  C:\\");
+  EXPECT_EQ(Row(4), "");
+  EXPECT_EQ(Cells(5, 1, 8), "PIC1    ");
+  EXPECT_EQ(Cells(5, 9, 9), " ");
+  EXPECT_EQ(Cells(5, 10, 12), "PIC");
+  EXPECT_EQ(Cells(5, 17, 21), "16391");
+  EXPECT_EQ(Row(5), "PIC1     PIC    16391  12-23-26   5:32a");
+  EXPECT_TRUE(Row(6).starts_with("        1 File(s) ")) << Row(6);
+  EXPECT_TRUE(Row(6).ends_with(" bytes free")) << Row(6);
+  EXPECT_EQ(machine_->adapter().row, 7);
+  EXPECT_EQ(machine_->adapter().column, 1);
+  for (int column = 1; column <= 80; ++column) ASSERT_EQ(Attribute(5, column), 0x77) << column;
+}
+
+TEST_F(CommandInterpreterTest, DirListsFoldersSizesAndTimesInDosColumns) {
+  MakeFile("AFTERNN.TXT", 5);
+  fs::last_write_time(root_ / "drive" / "AFTERNN.TXT", LocalTime(2025, 1, 4, 17, 5));
+  MakeFile("BIG.PIC", 116391);
+  MakeFile("MIDNIGHT", 0);
+  fs::last_write_time(root_ / "drive" / "MIDNIGHT", LocalTime(2026, 10, 9, 0, 10));
+  fs::create_directory(root_ / "drive" / "Pics");
+  fs::last_write_time(root_ / "drive" / "Pics", LocalTime(2026, 12, 23, 5, 32));
+  RunCommandLine(*machine_, "DIR");
+  EXPECT_EQ(Row(5), "AFTERNN  TXT        5   1-04-25   5:05p");
+  EXPECT_EQ(Row(6), "BIG      PIC   116391  12-23-26   5:32a");
+  EXPECT_EQ(Row(7), "MIDNIGHT            0  10-09-26  12:10a");
+  EXPECT_EQ(Row(8), "PICS         <DIR>     12-23-26   5:32a");
+  EXPECT_TRUE(Row(9).starts_with("        4 File(s) ")) << Row(9);
+
+  ClearText(0x07);
+  RunCommandLine(*machine_, "dir pics");
+  EXPECT_EQ(Row(3), " Directory of  C:\\PICS");
+  EXPECT_TRUE(Row(5).starts_with(".            <DIR>")) << Row(5);
+  EXPECT_TRUE(Row(6).starts_with("..           <DIR>")) << Row(6);
+  EXPECT_TRUE(Row(7).starts_with("        2 File(s) ")) << Row(7);
+}
+
+TEST_F(CommandInterpreterTest, DirOfNothingSaysFileNotFound) {
+  MakeFile("PIC1.PIC", 16391);
+  for (const char* line :
+       {"dir nosuch.pic", "dir *.txt", "dir nosuch\\pic1.pic", "dir pic1.pic."}) {
+    ClearText(0x07);
+    RunCommandLine(*machine_, line);
+    EXPECT_EQ(Row(2), " Volume in drive C has no label") << line;
+    EXPECT_EQ(Row(5), "File not found") << line;
+    EXPECT_EQ(Row(6), "") << line;
+  }
+}
+
+TEST_F(CommandInterpreterTest, SwitchesMayBeGluedToTheName) {
+  MakeFile("PIC1.PIC", 16391);
+  MakeFile("PIC2.PIC", 16391);
+  fs::create_directory(root_ / "drive" / "PICS");
+  MakeFile("PICS/INNER.PIC", 7);
+  for (const char* line : {"dir pic1.pic/w", "dir/w pic1.pic", "dir pic1.pic /W"}) {
+    ClearText(0x07);
+    RunCommandLine(*machine_, line);
+    EXPECT_EQ(Row(5), "PIC1     PIC") << line;
+  }
+  // A slash that starts no switch separates folders.
+  ClearText(0x07);
+  RunCommandLine(*machine_, "dir pics/inner.pic");
+  EXPECT_EQ(Row(3), " Directory of  C:\\PICS");
+  EXPECT_EQ(Cells(5, 1, 21), "INNER    PIC        7");
+}
+
+TEST_F(CommandInterpreterTest, WideListingPutsFiveEntriesOnALine) {
+  for (const char* name : {"A.PIC", "B.PIC", "C.TXT", "D", "E.PIC", "F.PIC"}) MakeFile(name, 3);
+  fs::create_directory(root_ / "drive" / "SUB");
+  RunCommandLine(*machine_, "dir/w");
+  EXPECT_EQ(Row(5), "A        PIC    B        PIC    C        TXT    D               E        PIC");
+  EXPECT_EQ(Row(6), "F        PIC    [SUB]");
+  EXPECT_TRUE(Row(7).starts_with("        7 File(s) ")) << Row(7);
+}
+
+TEST_F(CommandInterpreterTest, PauseWaitsForOneKeyAfterEachScreenful) {
+  struct Case {
+    int files;
+    int pauses;
+  };
+  // Lines written: four of heading, one per file, the count line.
+  for (const Case c : {Case{18, 0}, Case{19, 1}, Case{41, 1}, Case{42, 2}}) {
+    fs::remove_all(root_ / "drive");
+    fs::create_directory(root_ / "drive");
+    for (int i = 0; i < c.files; ++i) MakeFile("F" + std::to_string(100 + i) + ".PIC", 1);
+    ClearText(0x07);
+    host_.trace.clear();
+    host_.screensAtWait.clear();
+    host_.keys = {"a", "b", "c"};
+    RunCommandLine(*machine_, "dir /p");
+    EXPECT_EQ(KeysTaken(), c.pauses) << c.files;
+    EXPECT_EQ(host_.keys.size(), 3u - c.pauses) << c.files;
+    char count[32];
+    std::snprintf(count, sizeof count, "%9d File(s)", c.files);
+    EXPECT_TRUE(Row(machine_->adapter().row - 1).starts_with(count)) << c.files;
+    // Each pause comes when the screen is full: nothing unseen has scrolled away.
+    ASSERT_EQ(host_.screensAtWait.size(), static_cast<std::size_t>(c.pauses));
+    if (c.pauses > 0) {
+      const auto& first = host_.screensAtWait[0];
+      EXPECT_EQ(RowOf(first, 2), " Volume in drive C has no label");
+      EXPECT_TRUE(RowOf(first, 23).starts_with("F118     PIC")) << RowOf(first, 23);
+      EXPECT_EQ(RowOf(first, 24), "Strike a key when ready . . .");
+    }
+    if (c.pauses > 1) {
+      const auto& second = host_.screensAtWait[1];
+      EXPECT_EQ(RowOf(second, 1), "Strike a key when ready . . .");
+      EXPECT_TRUE(RowOf(second, 2).starts_with("F119     PIC")) << RowOf(second, 2);
+      EXPECT_EQ(RowOf(second, 25), "Strike a key when ready . . .");
+    }
+  }
+}
+
+TEST_F(CommandInterpreterTest, TeletypeWritesKeepsAttributesAndScrollsAllRows) {
+  Adapter& a = machine_->adapter();
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      a.memory[(row - 1) * 160 + (column - 1) * 2] = static_cast<std::uint8_t>('A' + row - 1);
+      a.memory[(row - 1) * 160 + (column - 1) * 2 + 1] = static_cast<std::uint8_t>(row);
+    }
+  a.memory[24 * 160 + 9 * 2 + 1] = 0x1E;  // the cell under the cursor on row 25
+  a.row = 25;
+  a.column = 10;
+  TeletypeOutput(*machine_, '*');
+  EXPECT_EQ(Cells(25, 10, 10), "*");
+  EXPECT_EQ(Attribute(25, 10), 0x1E);
+  EXPECT_EQ(a.column, 11);
+  a.column = 10;
+  TeletypeOutput(*machine_, '\n');
+  EXPECT_EQ(a.row, 25);
+  EXPECT_EQ(a.column, 10);
+  EXPECT_EQ(Row(1), std::string(80, 'B'));
+  EXPECT_EQ(Attribute(1, 1), 2);
+  EXPECT_EQ(Row(23), std::string(80, 'X'));
+  EXPECT_EQ(Row(24), std::string(9, 'Y') + "*" + std::string(70, 'Y'));
+  EXPECT_EQ(Row(25), "");
+  for (int column = 1; column <= 80; ++column) ASSERT_EQ(Attribute(25, column), 0x1E) << column;
+
+  // Behind the last column the next character wraps; CR and BS stay on the row.
+  a.row = 3;
+  a.column = 81;
+  TeletypeOutput(*machine_, '\r');
+  EXPECT_EQ(a.row, 3);
+  EXPECT_EQ(a.column, 1);
+  TeletypeOutput(*machine_, '\b');
+  EXPECT_EQ(a.column, 1);
+  a.column = 81;
+  TeletypeOutput(*machine_, '\b');
+  EXPECT_EQ(a.column, 80);
+  a.column = 81;
+  TeletypeOutput(*machine_, 'q');
+  EXPECT_EQ(a.row, 4);
+  EXPECT_EQ(a.column, 2);
+  EXPECT_EQ(Cells(4, 1, 1), "q");
+  EXPECT_EQ(Cells(3, 80, 80), "D");
+
+  EXPECT_EQ(host_.bells, 0);
+  TeletypeOutput(*machine_, 7);
+  EXPECT_EQ(host_.bells, 1);
+  EXPECT_EQ(a.column, 2);
+  EXPECT_EQ(Cells(4, 2, 2), "E");
+}
+
+TEST_F(CommandInterpreterTest, TeletypeDrawsGlyphsOnTheGraphicsScreen) {
+  Adapter& a = machine_->adapter();
+  a.mode = 2;
+  a.memory.fill(0);
+  a.row = 25;
+  a.column = 80;
+  TeletypeOutput(*machine_, 'Z');
+  const Glyph& z = CharacterRom()['Z'];
+  for (int line = 0; line < 8; ++line)
+    EXPECT_EQ(a.memory[Adapter::PixelByte(79 * 8, 192 + line)], z[line]) << line;
+  EXPECT_EQ(a.column, 81);
+  TeletypeOutput(*machine_, 'W');  // wraps: the screen scrolls up one cell row
+  const Glyph& w = CharacterRom()['W'];
+  for (int line = 0; line < 8; ++line) {
+    EXPECT_EQ(a.memory[Adapter::PixelByte(79 * 8, 184 + line)], z[line]) << line;
+    EXPECT_EQ(a.memory[Adapter::PixelByte(0, 192 + line)], w[line]) << line;
+    EXPECT_EQ(a.memory[Adapter::PixelByte(79 * 8, 192 + line)], 0) << line;
+  }
+  EXPECT_EQ(a.row, 25);
+  EXPECT_EQ(a.column, 2);
+}
+
+TEST_F(CommandInterpreterTest, OtherCommandsAreBadCommands) {
+  for (const char* line : {"view abcd", "zoom wxyz", "dirx", "copy a b", "exit2"}) {
+    ClearText(0x07);
+    machine_->adapter().row = 3;
+    machine_->adapter().column = 10;
+    RunCommandLine(*machine_, line);
+    EXPECT_EQ(Row(3), "") << line;
+    EXPECT_EQ(Row(4), "Bad command or file name") << line;
+    EXPECT_EQ(machine_->adapter().row, 5) << line;
+    EXPECT_EQ(machine_->adapter().column, 1) << line;
+  }
+}
+
+TEST_F(CommandInterpreterTest, InteractiveRunsCommandsUntilExit) {
+  MakeFile("PIC1.PIC", 16391);
+  Type("dix\br\r");
+  Type("zap\r");
+  Type("\r");
+  Type("EXIT\r");
+  RunCommandLine(*machine_, "");
+  EXPECT_TRUE(host_.keys.empty());
+  EXPECT_EQ(Row(1), "C:\\>dir");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(Row(3), " Volume in drive C has no label");
+  EXPECT_EQ(Row(6), "PIC1     PIC    16391  12-23-26   5:32a");
+  EXPECT_TRUE(Row(7).starts_with("        1 File(s) ")) << Row(7);
+  EXPECT_EQ(Row(8), "");
+  EXPECT_EQ(Row(9), "C:\\>zap");
+  EXPECT_EQ(Row(10), "Bad command or file name");
+  EXPECT_EQ(Row(11), "");
+  EXPECT_EQ(Row(12), "C:\\>");
+  EXPECT_EQ(Row(13), "C:\\>EXIT");
+  EXPECT_EQ(machine_->adapter().row, 14);
+}
+
+TEST_F(CommandInterpreterTest, InteractiveClsAndVer) {
+  Type("ver\r");
+  Type("cls\r");
+  Type("exit\r");
+  ClearText(0x1F);
+  RunCommandLine(*machine_, "");
+  EXPECT_EQ(Row(1), "C:\\>exit");
+  for (int row = 2; row <= kTextRows; ++row) EXPECT_EQ(Row(row), "") << row;
+  EXPECT_EQ(Attribute(1, 1), 0x07);
+  EXPECT_EQ(Attribute(25, 80), 0x07);
+
+  ClearText(0x07);
+  host_.keys.clear();
+  RunCommandLine(*machine_, "ver");
+  EXPECT_EQ(Row(2), "Zumbrix command interpreter 1.00");
+}
+
+TEST_F(CommandInterpreterTest, InteractiveWithoutExitEndsOnlyWhenTheHostStops) {
+  Type("dir\r");
+  EXPECT_THROW(RunCommandLine(*machine_, ""), RunStopped);
+}
+
+TEST_F(CommandInterpreterTest, TypedNamesNeverReachAHostShell) {
+  const fs::path marker = fs::temp_directory_path() / ("pwned_" + root_.filename().string());
+  const std::string target = marker.string();
+  const std::vector<std::string> names = {
+      "x;touch " + target,      "x|touch " + target,     "$(touch " + target + ")",
+      "`touch " + target + "`", "\"x\";touch " + target, "'x'&&touch " + target,
+      "x&touch " + target,      "x>" + target,           "x\ntouch " + target,
+  };
+  for (const auto& name : names) {
+    ClearText(0x07);
+    RunCommandLine(*machine_, "dir " + name);
+    EXPECT_EQ(Row(5), "File not found") << name;
+    ClearText(0x07);
+    RunCommandLine(*machine_, name);
+    EXPECT_EQ(Row(1), "Bad command or file name") << name;
+    EXPECT_FALSE(machine_->disk().CanOpenForReading(name)) << name;
+    EXPECT_FALSE(fs::exists(marker)) << name;
+  }
+  // Characters DOS allows in names are matched literally.
+  MakeFile("a$(b).pic", 16391);
+  MakeFile("`x`.pic", 3);
+  ClearText(0x07);
+  RunCommandLine(*machine_, "dir a$(b).pic");
+  EXPECT_EQ(Cells(5, 1, 21), "A$(B)    PIC    16391");
+  EXPECT_TRUE(Row(6).starts_with("        1 File(s)")) << Row(6);
+  ClearText(0x07);
+  RunCommandLine(*machine_, "dir `x`.pic");
+  EXPECT_EQ(Cells(5, 1, 21), "`X`      PIC        3");
+  ClearText(0x07);
+  RunCommandLine(*machine_, "dir $(ls).pic");
+  EXPECT_EQ(Row(5), "File not found");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace
+}  // namespace zumbrix::platform

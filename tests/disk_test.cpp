@@ -1,0 +1,319 @@
+#include "platform/disk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zumbrix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A drive folder and a resources folder of their own for each test, removed
+// afterwards.
+class DiskTest : public ::testing::Test {
+ protected:
+  DiskTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique =
+        std::string("zumbrix_disk_") + info->name() + "_" + std::to_string(std::random_device{}());
+    std::replace(unique.begin(), unique.end(), '/', '_');
+    root_ = fs::temp_directory_path() / unique;
+    fs::create_directories(drive_ = root_ / "drive");
+    fs::create_directories(resources_ = root_ / "resources");
+
+    MakeFile(drive_ / "PIC1.PIC", 16391);
+    MakeFile(drive_ / "notes.txt", 12);
+    MakeFile(drive_ / "Mixed.Dat", 3);
+    fs::create_directory(drive_ / "PICS");
+    MakeFile(drive_ / "PICS" / "inner.pic", 100);
+    MakeFile(drive_ / "longfilename.txt", 1);
+    MakeFile(drive_ / "longfilestuff.txt", 2);
+    MakeFile(resources_ / "ZUMB.001", 4007);
+    MakeFile(resources_ / "zumb.002", 4006);
+  }
+  ~DiskTest() override {
+    std::error_code ec;
+    fs::permissions(drive_ / "LOCKED", fs::perms::owner_all, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  static void MakeFile(const fs::path& path, std::size_t size, char fill = 'z') {
+    std::ofstream(path, std::ios::binary) << std::string(size, fill);
+  }
+
+  std::vector<std::string> HostNames(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_, drive_, resources_;
+  Disk disk() const { return Disk(drive_, resources_); }
+};
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries)
+    names.push_back(e.extension.empty() ? e.name : e.name + "." + e.extension);
+  return names;
+}
+
+TEST_F(DiskTest, ResolvesDosNamesInsideTheDrive) {
+  struct Case {
+    const char* name;
+    fs::path expected;  // relative to root_; empty for no path
+  };
+  const std::vector<Case> cases = {
+      {"pic1.pic", "drive/PIC1.PIC"},
+      {"PIC1.PIC", "drive/PIC1.PIC"},
+      {"mixed.DAT", "drive/Mixed.Dat"},
+      {"c:pic1.pic", "drive/PIC1.PIC"},
+      {"C:\\Pic1.Pic", "drive/PIC1.PIC"},
+      {"\\pic1.pic", "drive/PIC1.PIC"},
+      {"pics\\INNER.PIC", "drive/PICS/inner.pic"},
+      {"Pics/inner.pic", "drive/PICS/inner.pic"},
+      {"pics\\.\\inner.pic", "drive/PICS/inner.pic"},
+      {"pics\\..\\pic1.pic", "drive/PIC1.PIC"},
+      {"..\\pic1.pic", "drive/PIC1.PIC"},
+      {"..\\..\\pics\\..\\..\\notes.txt", "drive/notes.txt"},
+      {"pics", "drive/PICS"},
+      {"new.pic", "drive/new.pic"},
+      {"pics\\New.Pic", "drive/PICS/New.Pic"},
+      {"zumb.001", "resources/ZUMB.001"},
+      {"ZUMB.002", "resources/zumb.002"},
+      {"zumb.008", "resources/zumb.008"},
+      {"pics\\zumb.001", "drive/PICS/zumb.001"},
+      {"zumb.009", "drive/zumb.009"},
+      {"LONGFI~1.TXT", "drive/longfilename.txt"},
+      {"longfi~2.txt", "drive/longfilestuff.txt"},
+      {"nosuch\\x.pic", ""},
+      {"pic1.pic\\x", ""},
+      {"d:pic1.pic", ""},
+      {"A:\\notes.txt", ""},
+      {"", ""},
+      {"pic?.pic", ""},
+      {"*.pic", ""},
+      {"pi*\\inner.pic", ""},
+      {"a;b", ""},
+      {"x|y", ""},
+      {"x\"y", ""},
+      {"a+b", ""},
+      {"a=b", ""},
+      {"a,b", ""},
+      {"a[1]", ""},
+      {"x<y", ""},
+      {"x>y", ""},
+      {"tab\tname", ""},
+      {"pics:x", ""},
+  };
+  const Disk d = disk();
+  for (const auto& c : cases) {
+    const fs::path expected = c.expected.empty() ? fs::path() : root_ / c.expected;
+    EXPECT_EQ(d.Resolve(c.name), expected) << "name \"" << c.name << "\"";
+  }
+}
+
+TEST_F(DiskTest, ReadingReportsDosFailures) {
+  struct Case {
+    const char* name;
+    int failure;
+    bool canOpen;
+    std::size_t size;
+  };
+  const std::vector<Case> cases = {
+      {"pic1.pic", 0, true, 16391},
+      {"c:\\PICS\\Inner.Pic", 0, true, 100},
+      {"zumb.001", 0, true, 4007},
+      {"zumb.002", 0, true, 4006},
+      {"zumb.003", 53, false, 0},
+      {"missing.pic", 53, false, 0},
+      {"nosuch\\x.pic", 76, false, 0},
+      {"pic1.pic\\x.pic", 76, false, 0},
+      {"pics", 53, false, 0},
+      {"pics\\", 53, false, 0},
+      {"..", 53, false, 0},
+      {"d:x.pic", 64, false, 0},
+      {"*.pic", 64, false, 0},
+      {"pic?.pic", 64, false, 0},
+      {"x;y", 64, false, 0},
+      {"", 64, false, 0},
+  };
+  const Disk d = disk();
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(d.ReadFile(c.name, bytes), c.failure) << c.name;
+    EXPECT_EQ(bytes.size(), c.size) << c.name;
+    EXPECT_EQ(d.CanOpenForReading(c.name), c.canOpen) << c.name;
+  }
+}
+
+TEST_F(DiskTest, WritingReportsDosFailures) {
+  fs::create_symlink("/dev/full", drive_ / "full.dat");
+  struct Case {
+    const char* name;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"new.pic", 0},        {"pics\\new.pic", 0}, {"pics", 75},   {"pics\\", 75},  {".", 75},
+      {"nosuch\\x.pic", 76}, {"e:x.pic", 64},      {"a?.pic", 64}, {"a|b.pic", 64}, {"", 64},
+      {"FULL.DAT", 61},
+  };
+  const Disk d = disk();
+  const std::vector<std::uint8_t> bytes(20000, 0x55);
+  for (const auto& c : cases) EXPECT_EQ(d.WriteFile(c.name, bytes), c.failure) << c.name;
+  EXPECT_FALSE(fs::exists(root_ / "x.pic"));
+}
+
+TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {
+  fs::create_directory(drive_ / "LOCKED");
+  MakeFile(drive_ / "LOCKED" / "secret.pic", 5);
+  fs::permissions(drive_ / "LOCKED" / "secret.pic", fs::perms::none);
+  fs::permissions(drive_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+  const Disk d = disk();
+  if (std::ofstream(drive_ / "LOCKED" / "probe", std::ios::app)) {
+    // File modes do not bind this user; a file the kernel refuses to write stands in.
+    if (!fs::exists("/sys/kernel/notes")) GTEST_SKIP() << "no file this user may not write";
+    fs::create_symlink("/sys/kernel/notes", drive_ / "notes.bin");
+    EXPECT_EQ(d.WriteFile("NOTES.BIN", std::vector<std::uint8_t>(4, 1)), 70);
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(d.ReadFile("locked\\secret.pic", bytes), 70);
+  EXPECT_FALSE(d.CanOpenForReading("locked\\secret.pic"));
+  EXPECT_EQ(d.WriteFile("locked\\new.pic", std::vector<std::uint8_t>(4, 1)), 70);
+}
+
+TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
+  const Disk d = disk();
+  std::vector<std::uint8_t> first(16391);
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i * 7);
+  ASSERT_EQ(d.WriteFile("NewPic.pic", first), 0);
+  EXPECT_TRUE(fs::exists(drive_ / "NewPic.pic"));
+
+  std::vector<std::uint8_t> read;
+  ASSERT_EQ(d.ReadFile("newpic.PIC", read), 0);
+  EXPECT_EQ(read, first);
+  EXPECT_TRUE(d.CanOpenForReading("NEWPIC.PIC"));
+
+  const std::vector<std::uint8_t> second = {0xFD, 0x00, 0xB8};
+  ASSERT_EQ(d.WriteFile("NEWPIC.PIC", second), 0);
+  ASSERT_EQ(d.ReadFile("NewPic.pic", read), 0);
+  EXPECT_EQ(read, second);
+  const auto names = HostNames(drive_);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NewPic.pic"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NEWPIC.PIC"), 0);
+}
+
+TEST_F(DiskTest, ListMatchesShortNamesAsDosDir) {
+  const Disk d = disk();
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"", {"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT", "PIC1.PIC", "PICS"}},
+      {"c:\\", {"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT", "PIC1.PIC", "PICS"}},
+      {"*.*", {"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT", "PIC1.PIC", "PICS"}},
+      {"*.PIC", {"PIC1.PIC"}},
+      {"*.txt", {"LONGFI~1.TXT", "LONGFI~2.TXT", "NOTES.TXT"}},
+      {"pic?.p*", {"PIC1.PIC"}},
+      {"????.*", {"PIC1.PIC", "PICS"}},
+      {"pic1.pic", {"PIC1.PIC"}},
+      {"notes", {"NOTES.TXT"}},
+      {"notes.", {}},
+      {"longfilename.txt", {"LONGFI~1.TXT"}},
+      {"LONGFI~2.TXT", {"LONGFI~2.TXT"}},
+      {"pics", {".", "..", "INNER.PIC"}},
+      {"PICS\\", {".", "..", "INNER.PIC"}},
+      {"pics\\*.pic", {"INNER.PIC"}},
+      {"pics\\..", {"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT", "PIC1.PIC", "PICS"}},
+      {"..", {"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT", "PIC1.PIC", "PICS"}},
+      {"zumb.001", {"ZUMB.001"}},
+      {"missing.pic", {}},
+      {"nosuch\\*.*", {}},
+      {"d:*.*", {}},
+      {"a;b", {}},
+      {"*.pic|x", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(d.List(c.pattern)), c.names) << c.pattern;
+}
+
+TEST_F(DiskTest, ListGivesSizesFoldersAndTimes) {
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(50);
+  fs::last_write_time(drive_ / "PIC1.PIC", when);
+  const auto entries = disk().List("");
+  ASSERT_EQ(entries.size(), 6u);
+  const DirEntry& pic = entries[4];
+  EXPECT_EQ(pic.name, "PIC1");
+  EXPECT_EQ(pic.extension, "PIC");
+  EXPECT_EQ(pic.size, 16391u);
+  EXPECT_FALSE(pic.directory);
+  EXPECT_EQ(pic.modified, when);
+  EXPECT_EQ(entries[5].name, "PICS");
+  EXPECT_TRUE(entries[5].directory);
+
+  const auto resource = disk().List("ZUMB.002");
+  ASSERT_EQ(resource.size(), 1u);
+  EXPECT_EQ(resource[0].size, 4006u);
+}
+
+TEST_F(DiskTest, CollidingShortNamesAreNumberedInListingOrder) {
+  fs::create_directory(drive_ / "CASE");
+  MakeFile(drive_ / "CASE" / "a.txt", 1);
+  MakeFile(drive_ / "CASE" / "A.TXT", 2);
+  MakeFile(drive_ / "CASE" / "A~1.TXT", 3);
+  MakeFile(drive_ / "CASE" / "report of may.doc", 4);
+  MakeFile(drive_ / "CASE" / "report of june.doc", 5);
+  // Listing order is by name: A.TXT, a.txt, A~1.TXT, report of june, report of may.
+  EXPECT_EQ(Names(disk().List("case")),
+            (std::vector<std::string>{".", "..", "A.TXT", "A~2.TXT", "A~1.TXT", "REPORT~1.DOC",
+                                      "REPORT~2.DOC"}));
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(disk().ReadFile("case\\a~2.txt", bytes), 0);
+  EXPECT_EQ(bytes.size(), 1u);
+  ASSERT_EQ(disk().ReadFile("case\\REPORT~2.DOC", bytes), 0);
+  EXPECT_EQ(bytes.size(), 4u);
+}
+
+TEST(ShortNameTest, FollowsDosRules) {
+  struct Case {
+    const char* host;
+    const char* name;
+    const char* extension;
+  };
+  const std::vector<Case> cases = {
+      {"notes.txt", "NOTES", "TXT"},
+      {"README", "README", ""},
+      {"ZUMB.001", "ZUMB", "001"},
+      {"a$(b).pic", "A$(B)", "PIC"},
+      {"longfilename.txt", "LONGFI~1", "TXT"},
+      {"my file.html", "MYFILE~1", "HTM"},
+      {"archive.tar.gz", "ARCHIV~1", "GZ"},
+      {".bashrc", "BASHRC~1", ""},
+      {"a;b", "A_B~1", ""},
+      {"x+y=z.c", "X_Y_Z~1", "C"},
+      {"trailing.", "TRAILI~1", ""},
+  };
+  for (const auto& c : cases) {
+    const DirEntry entry = ShortName(c.host);
+    EXPECT_EQ(entry.name, c.name) << c.host;
+    EXPECT_EQ(entry.extension, c.extension) << c.host;
+  }
+}
+
+TEST_F(DiskTest, FreeBytesComesFromTheDrive) {
+  const auto space = fs::space(drive_);
+  const auto free = disk().FreeBytes();
+  EXPECT_GT(free, 0u);
+  EXPECT_LE(free, space.capacity);
+}
+
+}  // namespace
+}  // namespace zumbrix::platform
