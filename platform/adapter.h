@@ -17,6 +17,8 @@ struct Adapter {
   std::array<std::uint8_t, kDisplayBytes> memory{};
   int mode = 0;      // 0 text, 1 320x200 four colours, 2 640x200 two colours
   int columns = 80;  // text columns of the mode in force
+  // False for an adapter without the graphics modes (a monochrome card).
+  bool graphicsCapable = true;
   std::uint8_t colourSelect = 15;  // port 3D9h; bits 0-3 shade the 1-pixels in mode 2
   std::uint8_t border = 0;         // overscan colour 0-15
   // Text position (1-based); the column may be columns + 1 (pending wrap).

@@ -26,7 +26,7 @@ int ColumnsFor(int newMode, const platform::Adapter& a) {
 void Services::SetScreenMode(double mode, Opt colourSwitch) {
   const int m = Integer(mode);
   if (colourSwitch) Integer(*colourSwitch);
-  if (m < 0 || m > 2) Fail(5);
+  if (m < 0 || m > 2 || (m != 0 && !adapter().graphicsCapable)) Fail(5);
   const int columns = ColumnsFor(m, adapter());
   if (m == adapter().mode && columns == adapter().columns) return;
   RealModeSwitch(m, columns);

@@ -11,8 +11,11 @@
 
 namespace zumbrix {
 
-// A full-screen bit-image block (640 x 200 needs 8002 elements).
-using FullScreenBlock = std::array<std::int16_t, 8112>;
+// A bit-image block of N 16-bit elements; the full-screen ones hold 8112
+// (640 x 200 needs 8002).
+template <std::size_t N>
+using Block = std::array<std::int16_t, N>;
+using FullScreenBlock = Block<8112>;
 
 struct EditorState {
   // Pictures and undo.
@@ -38,6 +41,19 @@ struct EditorState {
   float MenuRow = 0, MenuColumn = 0, MenuChoice = 0;
   std::string MenuLastKey, MenuLastCharacter;
 
+  // The icon set, built at start-up and never changed afterwards.
+  Block<13> BrushBlock{};
+  Block<11> Crosshair{};
+  Block<5> CrosshairTopLeft{}, CrosshairTopRight{}, CrosshairBottomLeft{}, CrosshairBottomRight{};
+  Block<8> CrosshairTopHalf{}, CrosshairBottomHalf{}, CrosshairLeftHalf{}, CrosshairRightHalf{};
+  Block<11> PenCrosshair{};
+  Block<5> PenCrosshairTopLeft{}, PenCrosshairTopRight{}, PenCrosshairBottomLeft{},
+      PenCrosshairBottomRight{};
+  Block<8> PenCrosshairTopHalf{}, PenCrosshairBottomHalf{}, PenCrosshairLeftHalf{},
+      PenCrosshairRightHalf{};
+  Block<13> SprayMistIcon{}, BrushIcon{}, SprayCanIcon{};
+  Block<7> TextCursorBlock{};
+
   // Restart and exit questions.
   float RestartAnswer = 0;
   float ExitAnswered = 0, ExitAnswer = 0;
@@ -55,6 +71,8 @@ class Editor {
   // The program's routines, by subsystem.
   // Shell: start-up, the main menu and its function keys, restart and exit.
   void StartUp();
+  void AbortNoGraphics();
+  void AbortMissingFile();
   void MainMenu();
   void DrawFrame(double left, double right, double top, double bottom);
   void ConfirmRestart();
@@ -83,6 +101,7 @@ class Editor {
   void DrawMainMenu();
   void MenuKeyLoop();
   void DispatchMenuItem();
+  void BuildIconSet();
   // The exit question as the handler of run-time failures.
   void ConfirmExitAfterFailure();
   // What a failure with no handler in force does: its message, then the end

@@ -83,6 +83,9 @@ struct RunSetup {
   std::string atEnd;                // more directives after {mem}{text}
 };
 
+// The key that dismisses the title screen at start-up.
+inline constexpr const char* kPastTitle = " ";
+
 inline RunResult RunScript(const std::string& keys, const RunSetup& setup = {},
                            const platform::headless::Program& program = RunEditorProgram) {
   TempFolder scratch;

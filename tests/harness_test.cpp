@@ -136,7 +136,7 @@ TEST(Harness, ABadScriptIsStatus2WithItsPosition) {
 }
 
 TEST(Harness, TheSameScriptGivesTheSameRun) {
-  const std::string script = "{Right}{Down}{F2}{Left}{Enter}{Up}{Up}{Right} {wait 3}{Left*5}";
+  const std::string script = " {Right}{Down}{F2}{Left}{Enter}{Up}{Up}{Right} {wait 3}{Left*5}";
   const RunResult first = RunScript(script), second = RunScript(script);
   EXPECT_EQ(first.timedTrace, second.timedTrace);
   EXPECT_EQ(first.memory, second.memory);
@@ -144,7 +144,7 @@ TEST(Harness, TheSameScriptGivesTheSameRun) {
 }
 
 TEST(Harness, TextDirectiveWritesTheScreenAsUtf8) {
-  const RunResult run = RunScript("");
+  const RunResult run = RunScript(kPastTitle);
   std::vector<std::string> lines;
   std::istringstream in(run.text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

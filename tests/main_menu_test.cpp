@@ -8,6 +8,9 @@
 namespace zumbrix::testing {
 namespace {
 
+// A run that starts on the menu: the title screen is dismissed first.
+RunResult RunMenu(const std::string& keys) { return RunScript(kPastTitle + keys); }
+
 // The menu's screen as it must stand, written out cell by cell: the
 // characters row by row and the attribute of every cell.
 struct ExpectedScreen {
@@ -63,7 +66,7 @@ ExpectedScreen MenuScreen() {
 }
 
 TEST(MainMenu, ScreenStandsCellByCell) {
-  const RunResult run = RunScript("");
+  const RunResult run = RunMenu("");
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.memory.size(), 16384u);
   const ExpectedScreen want = MenuScreen();
@@ -113,31 +116,31 @@ TEST(MainMenu, TheStarMovesAndWrapsInAllFourDirections) {
       {"a{Esc}{F5}{Tab}h", {11, 8}},
   };
   for (const auto& c : cases) {
-    const RunResult run = RunScript(c.keys);
+    const RunResult run = RunMenu(c.keys);
     EXPECT_EQ(StarOf(run), c.star) << c.keys;
     EXPECT_EQ(run.Count("tone 50 1"), 0) << c.keys;  // moving is silent
   }
 }
 
 TEST(MainMenu, ChoosingSoundsFiftyHertzUnlessEffectsAreOff) {
-  const RunResult enter = RunScript("{Right}{Enter}");
+  const RunResult enter = RunMenu("{Right}{Enter}");
   EXPECT_TRUE(enter.Traced("tone 50 1"));
-  const RunResult space = RunScript("{Right} ");
+  const RunResult space = RunMenu("{Right} ");
   EXPECT_TRUE(space.Traced("tone 50 1"));
   // F2 switches the effects off with its own tick; the choice is then silent.
-  const RunResult quiet = RunScript("{F2}{Right} ");
+  const RunResult quiet = RunMenu("{F2}{Right} ");
   EXPECT_TRUE(quiet.Traced("tone 2500 1"));
   EXPECT_FALSE(quiet.Traced("tone 50 1"));
   EXPECT_TRUE(quiet.Traced("quiet"));
   EXPECT_EQ(StarOf(quiet), std::make_pair(11, 8));  // the menu came back, star on the first item
   // "<" acts as F2: off, then on again.
-  const RunResult twice = RunScript("<<{Right} ");
+  const RunResult twice = RunMenu("<<{Right} ");
   EXPECT_EQ(twice.Count("tone 2500 1"), 2);
   EXPECT_TRUE(twice.Traced("tone 50 1"));
 }
 
 TEST(MainMenu, KeysTheTablesDoNotListMakeNoSound) {
-  const RunResult run = RunScript("abc{Esc}{F6}{Home}");
+  const RunResult run = RunMenu("abc{Esc}{F6}{Home}");
   for (const auto& e : run.trace) EXPECT_NE(e.rfind("tone", 0), 0u) << e;
   EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
 }
@@ -161,7 +164,7 @@ TEST(MainMenu, EveryItemIsDispatched) {
       {"{Up}{Left}", "Return to  DOS"},
   };
   for (const auto& item : items) {
-    const RunResult run = RunScript(std::string(item.path) + "{Enter}");
+    const RunResult run = RunMenu(std::string(item.path) + "{Enter}");
     const std::string name = item.name;
     SCOPED_TRACE(name);
     EXPECT_EQ(run.Count("tone 50 1"), 1);
@@ -177,14 +180,14 @@ TEST(MainMenu, EveryItemIsDispatched) {
 }
 
 TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
-  const RunResult run = RunScript("{Up}{Up}{Right}{Enter}{Right}");
+  const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}{Right}");
   EXPECT_TRUE(run.Traced("run \"view pixv\""));
   EXPECT_EQ(StarOf(run), std::make_pair(11, 32));  // the menu drawn anew, then moved once
 }
 
 TEST(MainMenu, KeysTypedBeforeTheStarIsDrawnAreDiscarded) {
-  // Typed ahead while the menu is being drawn: the menu flushes them.
-  const RunResult run = RunScript("{ahead {Right}{Right}{Down}}");
+  // Typed ahead while the exit question ends: the menu drawn anew flushes them.
+  const RunResult run = RunMenu("{Up}{Left}{Enter}{ahead n{Right}{Right}{Down}}");
   EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
   EXPECT_EQ(run.Count("key {Right}"), 0);
 }
