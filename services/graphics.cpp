@@ -1,0 +1,639 @@
+// The drawing services of the 640 x 200 two-colour graphics screen: the colour
+// register, the viewport, pixels, lines and boxes, ellipses, the pattern fill
+// and bit-image blocks.
+//
+// Every service converts and checks all of its arguments before it touches the
+// display memory, so a failure never leaves a half-drawn figure behind (the
+// pattern fill's failure 7 is the one exception: it keeps what it painted).
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "services/services.h"
+
+namespace zumbrix::services {
+
+namespace {
+
+using platform::Adapter;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+
+constexpr int kRowBytes = kScreenWidth / 8;
+constexpr int kBlockHeaderBytes = 4;
+constexpr int kMaxPatternRows = 64;
+constexpr std::uint16_t kSolidStyle = 0xFFFF;
+// Aspect of the 640 x 200 screen on a 4:3 monitor, in 1/256.
+constexpr int kDefaultAspect = 107;
+
+std::uint8_t* RowOf(Adapter& a, int y) {
+  return a.memory.data() + Adapter::PixelByte(0, y);
+}
+
+bool Inside(const Viewport& v, int x, int y) {
+  return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
+}
+
+bool OnScreen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+void Plot(Adapter& a, int x, int y, bool on) {
+  std::uint8_t& byte = a.memory[Adapter::PixelByte(x, y)];
+  const std::uint8_t mask = Adapter::PixelMask(x);
+  byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+}
+
+// The bits of pixel x's byte from x to the byte's right end, and from the
+// byte's left end to x.
+std::uint8_t BitsFrom(int x) {
+  return static_cast<std::uint8_t>(0xFF >> (x & 7));
+}
+std::uint8_t BitsTo(int x) {
+  return static_cast<std::uint8_t>(0xFF << (7 - (x & 7)));
+}
+
+// Replaces pixels l..r of a row with the pattern byte repeated along the row.
+void PaintSpan(std::uint8_t* row, int l, int r, std::uint8_t pattern) {
+  const int first = l >> 3, last = r >> 3;
+  const auto put = [&](int i, std::uint8_t mask) {
+    row[i] = static_cast<std::uint8_t>((row[i] & ~mask) | (pattern & mask));
+  };
+  if (first == last) {
+    put(first, BitsFrom(l) & BitsTo(r));
+    return;
+  }
+  put(first, BitsFrom(l));
+  if (last - first > 1)
+    std::memset(row + first + 1, pattern, static_cast<std::size_t>(last - first - 1));
+  put(last, BitsTo(r));
+}
+
+bool SpanEquals(const std::uint8_t* row, int l, int r, std::uint8_t pattern) {
+  const int first = l >> 3, last = r >> 3;
+  const auto differs = [&](int i, std::uint8_t mask) { return ((row[i] ^ pattern) & mask) != 0; };
+  if (first == last) return !differs(first, BitsFrom(l) & BitsTo(r));
+  if (differs(first, BitsFrom(l)) || differs(last, BitsTo(r))) return false;
+  for (int i = first + 1; i < last; ++i)
+    if (row[i] != pattern) return false;
+  return true;
+}
+
+// A colour argument draws 1 when its low 8 bits are not all zero.
+bool ColourBit(int colour) {
+  return (colour & 0xFF) != 0;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+// ---------------------------------------------------------------- lines
+
+// Draws one rasterised line, keeping only the pixels inside the viewport.
+//
+// Clipping keeps the pixels of the whole, unclipped line that fall inside the
+// viewport rather than rasterising again between clipped end points: moving an
+// end point to the edge means rounding it, and a line drawn between rounded
+// ends has a slightly different slope, so the visible part of a line would
+// shift when the line is moved partly off the screen (a rubber band would
+// wobble). The visible pixels of a monotone line form one unbroken stretch of
+// steps, which is found directly from the closed form below, so a line of
+// 65535 steps that barely touches the viewport costs only its visible part.
+// The style mask starts on the first visible pixel, the moved end point.
+void RasterLine(Adapter& a, const Viewport& v, int px1, int py1, int px2, int py2, bool on,
+                std::uint16_t& style) {
+  // Drawn from the end with the smaller x; for equal x from point 1.
+  if (px2 < px1) {
+    std::swap(px1, px2);
+    std::swap(py1, py2);
+  }
+  const std::int64_t dx = std::int64_t{px2} - px1;
+  const std::int64_t dySigned = std::int64_t{py2} - py1;
+  const int sy = dySigned < 0 ? -1 : 1;
+  const std::int64_t dy = dySigned < 0 ? -dySigned : dySigned;
+  const bool xMajor = dx >= dy;
+  const std::int64_t major = xMajor ? dx : dy;
+  const std::int64_t minor = xMajor ? dy : dx;
+
+  // Step k of the line is k along the major axis and minorAt(k) along the
+  // minor one: floor((4k*minor + 3*major) / (4*major)).
+  const auto minorAt = [&](std::int64_t k) {
+    return major == 0 ? 0 : (4 * k * minor + 3 * major) / (4 * major);
+  };
+  // Offsets along an axis (from the start, in the direction of travel) that
+  // lie inside the viewport.
+  const auto offsets = [](std::int64_t start, int dir, int lo, int hi) {
+    return dir > 0 ? std::pair{lo - start, hi - start} : std::pair{start - hi, start - lo};
+  };
+  const auto [xlo, xhi] = offsets(px1, 1, v.x1, v.x2);
+  const auto [ylo, yhi] = offsets(py1, sy, v.y1, v.y2);
+  const auto [majLo, majHi] = xMajor ? std::pair{xlo, xhi} : std::pair{ylo, yhi};
+  const auto [minLo, minHi] = xMajor ? std::pair{ylo, yhi} : std::pair{xlo, xhi};
+
+  std::int64_t kFirst = std::max<std::int64_t>(0, majLo);
+  std::int64_t kLast = std::min(major, majHi);
+  if (minor == 0) {
+    if (minLo > 0 || minHi < 0) return;
+  } else {
+    // The first step whose minor offset reaches t.
+    const auto firstReaching = [&](std::int64_t t) {
+      return std::max<std::int64_t>(0, CeilDiv(4 * major * t - 3 * major, 4 * minor));
+    };
+    kFirst = std::max(kFirst, firstReaching(minLo));
+    kLast = std::min(kLast, firstReaching(minHi + 1) - 1);
+  }
+  if (kFirst > kLast) return;
+
+  std::int64_t off = minorAt(kFirst);
+  // The decision value ahead of step kFirst + 1: 4*(k+1)*minor - major - 4*major*off.
+  std::int64_t decision = 4 * (kFirst + 1) * minor - major - 4 * major * off;
+  for (std::int64_t k = kFirst;; ++k) {
+    const int bit = style >> 15;
+    style = static_cast<std::uint16_t>((style << 1) | bit);
+    if (bit) {
+      const std::int64_t x = xMajor ? px1 + k : px1 + off;
+      const std::int64_t y = xMajor ? py1 + sy * off : py1 + sy * k;
+      Plot(a, static_cast<int>(x), static_cast<int>(y), on);
+    }
+    if (k == kLast) break;
+    if (decision < 0) {
+      decision += 4 * minor;
+    } else {
+      decision += 4 * (minor - major);
+      ++off;
+    }
+  }
+}
+
+void FillBox(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool on) {
+  const int l = std::max(std::min(x1, x2), v.x1), r = std::min(std::max(x1, x2), v.x2);
+  const int t = std::max(std::min(y1, y2), v.y1), b = std::min(std::max(y1, y2), v.y2);
+  if (l > r || t > b) return;
+  const std::uint8_t pattern = on ? 0xFF : 0x00;
+  for (int y = t; y <= b; ++y) PaintSpan(RowOf(a, y), l, r, pattern);
+}
+
+// ---------------------------------------------------------------- ellipses
+
+// The outline of the ellipse with semi-axes rx and ry around (cx, cy). One
+// quadrant is walked from (-rx, 0) to (0, ry) by an error term of the
+// ellipse's equation, stepping in x, in y or diagonally, whichever keeps the
+// next pixel closest; each pixel is mirrored into the other three quadrants,
+// so the outline is symmetric and passes through the four extreme points.
+// Every step moves to an 8-neighbour, so the outline has no gaps; a very flat
+// ellipse can reach x = 0 before y = ry, and the rest of its tip is the
+// column above and below the centre.
+void EllipseOutline(Adapter& a, const Viewport& v, int cx, int cy, int rx, int ry, bool on) {
+  const auto plot4 = [&](std::int64_t dx, std::int64_t dy) {
+    const std::int64_t xs[2] = {cx - dx, cx + dx};
+    const std::int64_t ys[2] = {cy - dy, cy + dy};
+    for (const std::int64_t x : xs)
+      for (const std::int64_t y : ys)
+        if (x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2)
+          Plot(a, static_cast<int>(x), static_cast<int>(y), on);
+  };
+  const std::int64_t a2 = std::int64_t{rx} * rx, b2 = std::int64_t{ry} * ry;
+  std::int64_t x = -rx, y = 0;
+  // Error of the diagonal step from (x, y): b2*(x+1)^2 + a2*(y+1)^2 - a2*b2.
+  std::int64_t err = x * (2 * b2 + x) + b2;
+  do {
+    plot4(-x, y);
+    const std::int64_t e2 = 2 * err;
+    if (e2 >= (2 * x + 1) * b2) {
+      ++x;
+      err += (2 * x + 1) * b2;
+    }
+    if (e2 <= (2 * y + 1) * a2) {
+      ++y;
+      err += (2 * y + 1) * a2;
+    }
+  } while (x <= 0);
+  while (y++ < ry) plot4(0, y);
+}
+
+// The low 8 bits of the aspect's 1/256 count; 0 with any other bits counts
+// as 256 (a full ratio), 0 alone flattens the ellipse.
+int AspectCount(double scaled) {
+  const double r = std::nearbyint(scaled);
+  int low = static_cast<int>(std::fmod(r, 256.0));
+  if (low < 0) low += 256;
+  return (low == 0 && r != 0) ? 256 : low;
+}
+
+// ---------------------------------------------------------------- pattern fill
+
+// The pending runs of a fill: a run already painted whose neighbour rows are
+// still to be searched. `dir` is the row the fill was travelling to when it
+// found the run; parentL..parentR the columns of the run it was found from.
+struct PendingRun {
+  std::int16_t y, l, r, parentL, parentR;
+  std::int8_t dir;
+};
+
+class Filler {
+ public:
+  Filler(Adapter& a, const Viewport& v, std::string_view pattern, bool border, std::size_t limit)
+      : a_(a), v_(v), pattern_(pattern), border_(border), limit_(limit) {}
+
+  // False when the pending store overflowed; what was painted stays.
+  bool Run(int seedX, int seedY) {
+    std::uint8_t* row = RowOf(a_, seedY);
+    if (!NonBorder(row, seedX)) return true;
+    const int l = RunStart(row, seedX), r = RunEnd(row, seedX);
+    PaintSpan(row, l, r, PatternFor(seedY));
+    // The seed's run is searched both ways whether or not painting changed it.
+    if (!Search(seedY - 1, l, r, -1, l, r) || !Search(seedY + 1, l, r, 1, l, r)) return false;
+    while (!pending_.empty()) {
+      const PendingRun p = pending_.back();
+      pending_.pop_back();
+      if (!Search(p.y + p.dir, p.l, p.r, p.dir, p.l, p.r)) return false;
+      // Back against the travel only where the run reaches beyond its parent.
+      if (p.l < p.parentL && !Search(p.y - p.dir, p.l, p.parentL - 1, -p.dir, p.l, p.r))
+        return false;
+      if (p.r > p.parentR && !Search(p.y - p.dir, p.parentR + 1, p.r, -p.dir, p.l, p.r))
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  std::uint8_t PatternFor(int y) const {
+    return static_cast<std::uint8_t>(pattern_[static_cast<std::size_t>(y) % pattern_.size()]);
+  }
+  // The bits of a display byte that are not of the border colour.
+  std::uint8_t Open(std::uint8_t byte) const {
+    return border_ ? static_cast<std::uint8_t>(~byte) : byte;
+  }
+  bool NonBorder(const std::uint8_t* row, int x) const {
+    return (Open(row[x >> 3]) & Adapter::PixelMask(x)) != 0;
+  }
+  // The first open pixel in from..to, or to + 1.
+  int FirstOpen(const std::uint8_t* row, int from, int to) const {
+    if (from > to) return to + 1;
+    int i = from >> 3;
+    std::uint8_t m = Open(row[i]) & BitsFrom(from);
+    while (m == 0) {
+      if (++i > (to >> 3)) return to + 1;
+      m = Open(row[i]);
+    }
+    return std::min(i * 8 + std::countl_zero(m), to + 1);
+  }
+  // The ends of the run through open pixel x, within the viewport.
+  int RunEnd(const std::uint8_t* row, int x) const {
+    int i = x >> 3;
+    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsFrom(x));
+    while (m == 0) {
+      if (++i > (v_.x2 >> 3)) return v_.x2;
+      m = static_cast<std::uint8_t>(~Open(row[i]));
+    }
+    return std::min(i * 8 + std::countl_zero(m) - 1, v_.x2);
+  }
+  int RunStart(const std::uint8_t* row, int x) const {
+    int i = x >> 3;
+    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsTo(x));
+    while (m == 0) {
+      if (--i < (v_.x1 >> 3)) return v_.x1;
+      m = static_cast<std::uint8_t>(~Open(row[i]));
+    }
+    return std::max(i * 8 + 8 - std::countr_zero(m), v_.x1);
+  }
+
+  // Paints every run of row y found in columns from..to and keeps those that
+  // changed for searching. False when the pending store is full.
+  bool Search(int y, int from, int to, int dir, int parentL, int parentR) {
+    if (y < v_.y1 || y > v_.y2) return true;
+    std::uint8_t* row = RowOf(a_, y);
+    const std::uint8_t pattern = PatternFor(y);
+    for (int x = FirstOpen(row, from, to); x <= to; x = FirstOpen(row, x, to)) {
+      const int l = RunStart(row, x), r = RunEnd(row, x);
+      x = r + 2;  // r + 1 is a border pixel or past the viewport
+      const bool unchanged = SpanEquals(row, l, r, pattern);
+      // A run that already shows the pattern leads nowhere new, except on
+      // rows whose pattern byte is 0, which always count as changed.
+      if (unchanged && pattern != 0) continue;
+      if (!unchanged) {
+        PaintSpan(row, l, r, pattern);
+      } else if (!searchedUnchanged_.insert(Key(y, l, r, dir, parentL, parentR)).second) {
+        // Painting such a run changes nothing, so searching it again with the
+        // same neighbourhood would only repeat earlier work; in a ring of
+        // these rows the fill would otherwise circle for ever.
+        continue;
+      }
+      if (pending_.size() >= limit_) return false;
+      pending_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(l),
+                          static_cast<std::int16_t>(r), static_cast<std::int16_t>(parentL),
+                          static_cast<std::int16_t>(parentR), static_cast<std::int8_t>(dir)});
+    }
+    return true;
+  }
+
+  static std::uint64_t Key(int y, int l, int r, int dir, int parentL, int parentR) {
+    std::uint64_t k = static_cast<std::uint64_t>(y);
+    for (const int part : {l, r, parentL, parentR})
+      k = (k << 10) | static_cast<std::uint64_t>(part);
+    return (k << 1) | (dir > 0 ? 1u : 0u);
+  }
+
+  Adapter& a_;
+  const Viewport& v_;
+  std::string_view pattern_;
+  bool border_;
+  std::size_t limit_;
+  std::vector<PendingRun> pending_;
+  std::unordered_set<std::uint64_t> searchedUnchanged_;
+};
+
+// ---------------------------------------------------------------- blocks
+
+int BlockRowBytes(int widthBits) {
+  return (widthBits + 7) / 8;
+}
+std::size_t BlockElements(int widthBits, int height) {
+  const std::size_t bytes =
+      kBlockHeaderBytes +
+      static_cast<std::size_t>(height) * static_cast<std::size_t>(BlockRowBytes(widthBits));
+  return (bytes + 1) / 2;
+}
+
+// Copies pixels x..x+width-1 of a display row into `out`, leftmost pixel in
+// the top bit, the unused low bits of the last byte 0.
+void ReadRow(const std::uint8_t* row, int x, int width, std::uint8_t* out) {
+  const int n = BlockRowBytes(width);
+  const std::uint8_t* src = row + (x >> 3);
+  const int s = x & 7;
+  if (s == 0) {
+    std::memcpy(out, src, static_cast<std::size_t>(n));
+  } else {
+    // src[i + 1] is at most one byte past the row's last byte, which is still
+    // inside display memory (the hidden bytes after each field).
+    for (int i = 0; i < n; ++i)
+      out[i] = static_cast<std::uint8_t>((src[i] << s) | (src[i + 1] >> (8 - s)));
+  }
+  if (width & 7) out[n - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (width & 7)));
+}
+
+template <int Action>
+std::uint8_t Combine(std::uint8_t screen, std::uint8_t block) {
+  if constexpr (Action == kOr) return screen | block;
+  if constexpr (Action == kAnd) return screen & block;
+  if constexpr (Action == kInvert) return static_cast<std::uint8_t>(~block);
+  if constexpr (Action == kCopy) return block;
+  if constexpr (Action == kXor) return screen ^ block;
+}
+
+template <int Action>
+void CombineMasked(std::uint8_t& screen, std::uint8_t block, std::uint8_t mask) {
+  screen = static_cast<std::uint8_t>((screen & ~mask) | (Combine<Action>(screen, block) & mask));
+}
+
+// Combines n block-aligned bytes with the screen bytes `dst`; the first and
+// last bytes only under their masks.
+template <int Action>
+void CombineRow(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint8_t firstMask,
+                std::uint8_t lastMask) {
+  if (n == 1) {
+    CombineMasked<Action>(dst[0], src[0], firstMask & lastMask);
+    return;
+  }
+  CombineMasked<Action>(dst[0], src[0], firstMask);
+  if constexpr (Action == kCopy) {
+    std::memcpy(dst + 1, src + 1, static_cast<std::size_t>(n - 2));
+  } else {
+    for (int i = 1; i < n - 1; ++i) dst[i] = Combine<Action>(dst[i], src[i]);
+  }
+  CombineMasked<Action>(dst[n - 1], src[n - 1], lastMask);
+}
+
+template <int Action>
+void PutRows(Adapter& a, int x, int y, int width, int height, const std::uint8_t* bytes) {
+  const int rowBytes = BlockRowBytes(width);
+  const int s = x & 7;
+  const int lastX = x + width - 1;
+  const int n = (lastX >> 3) - (x >> 3) + 1;
+  const std::uint8_t firstMask = BitsFrom(x), lastMask = BitsTo(lastX);
+  std::uint8_t shifted[kRowBytes + 1];
+  for (int r = 0; r < height; ++r) {
+    const std::uint8_t* src =
+        bytes + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes);
+    if (s != 0) {
+      // One shift of the whole row to the screen's byte grid.
+      shifted[0] = static_cast<std::uint8_t>(src[0] >> s);
+      for (int i = 1; i < n; ++i) {
+        const int low = i < rowBytes ? src[i] >> s : 0;
+        shifted[i] = static_cast<std::uint8_t>((src[i - 1] << (8 - s)) | low);
+      }
+      src = shifted;
+    }
+    CombineRow<Action>(RowOf(a, y + r) + (x >> 3), src, n, firstMask, lastMask);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- services
+
+void Services::RequireGraphics() {
+  // Mode 1 is only ever a step towards the 40-column text screen; the
+  // services draw in the two-colour layout whatever graphics mode is set.
+  if (adapter().mode != 1 && adapter().mode != 2) Fail(5);
+}
+
+void Services::ClearGraphicsScreen() {
+  platform::Adapter& a = adapter();
+  if (viewportSet_) {
+    FillBox(a, viewport_, viewport_.x1, viewport_.y1, viewport_.x2, viewport_.y2, false);
+    return;
+  }
+  a.memory.fill(0);
+  a.row = 1;
+  a.column = 1;
+}
+
+void Services::SetForegroundColour(double colour) {
+  const int c = Integer(colour);
+  if (c < 0 || c > 255) Fail(5);
+  adapter().colourSelect = static_cast<std::uint8_t>(c);
+  machine_.host().Trace("colour " + std::to_string(c));
+}
+
+void Services::SetViewport(Point corner1, Point corner2) {
+  const int xa = Integer(corner1.x), ya = Integer(corner1.y);
+  const int xb = Integer(corner2.x), yb = Integer(corner2.y);
+  RequireGraphics();
+  if (xa == xb || ya == yb || !OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(5);
+  viewport_ = Viewport{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+  viewportSet_ = true;
+}
+
+void Services::SetPixel(Point p, Opt colour) {
+  const int x = Integer(p.x), y = Integer(p.y);
+  const bool on = colour ? ColourBit(Integer(*colour)) : true;
+  RequireGraphics();
+  if (Inside(viewport_, x, y)) Plot(adapter(), x, y, on);
+}
+
+void Services::ResetPixel(Point p) {
+  SetPixel(p, 0.0);
+}
+
+void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
+  const int x1 = Integer(p1.x), y1 = Integer(p1.y);
+  const int x2 = Integer(p2.x), y2 = Integer(p2.y);
+  const bool on = colour ? ColourBit(Integer(*colour)) : true;
+  std::uint16_t mask = kSolidStyle;
+  if (style) {
+    // A 16-bit mask: written as a signed or as an unsigned number.
+    const double s = std::nearbyint(*style);
+    if (!(s >= -32768.0 && s <= 65535.0)) Fail(6);
+    mask = static_cast<std::uint16_t>(static_cast<int>(s) & 0xFFFF);
+  }
+  const int k = kind ? Integer(*kind) : 0;
+  RequireGraphics();
+  if (k < 0 || k > 2) Fail(5);
+
+  platform::Adapter& a = adapter();
+  switch (k) {
+    case 0:
+      RasterLine(a, viewport_, x1, y1, x2, y2, on, mask);
+      break;
+    case 1:
+      // The style runs on from side to side.
+      RasterLine(a, viewport_, x1, y1, x2, y1, on, mask);
+      RasterLine(a, viewport_, x2, y1, x2, y2, on, mask);
+      RasterLine(a, viewport_, x1, y2, x2, y2, on, mask);
+      RasterLine(a, viewport_, x1, y1, x1, y2, on, mask);
+      break;
+    default:
+      FillBox(a, viewport_, x1, y1, x2, y2, on);
+      break;
+  }
+}
+
+void Services::DrawCircle(Point centre, double radius, Opt colour, Opt aspect) {
+  const int cx = Integer(centre.x), cy = Integer(centre.y);
+  const double r = std::nearbyint(radius);
+  if (std::isnan(r) || r > 32767.0) Fail(6);
+  const bool on = colour ? ColourBit(Integer(*colour)) : true;
+  // The aspect in 1/256 of the larger radius: round(aspect * 256) up to 1,
+  // round(256 / aspect) above.
+  const bool flatter = !aspect || *aspect <= 1.0;
+  const double scaled = !aspect ? kDefaultAspect : flatter ? *aspect * 256.0 : 256.0 / *aspect;
+  if (!std::isfinite(scaled)) Fail(6);
+  RequireGraphics();
+  if (r < 0) Fail(5);
+
+  const int rad = static_cast<int>(r);
+  const int shorter = static_cast<int>(std::nearbyint(rad * AspectCount(scaled) / 256.0));
+  EllipseOutline(adapter(), viewport_, cx, cy, flatter ? rad : shorter, flatter ? shorter : rad,
+                 on);
+}
+
+void Services::PatternFill(Point seed, std::string_view pattern, double borderColour) {
+  const int x = Integer(seed.x), y = Integer(seed.y);
+  const bool border = ColourBit(Integer(borderColour));
+  RequireGraphics();
+  if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(5);
+  if (!Inside(viewport_, x, y)) return;
+  Filler filler(adapter(), viewport_, pattern, border, fillStoreLimit_);
+  if (!filler.Run(x, y)) Fail(7);
+}
+
+int Services::ReadPixel(Point p) {
+  const int x = Integer(p.x), y = Integer(p.y);
+  RequireGraphics();
+  if (!Inside(viewport_, x, y)) return -1;
+  return (adapter().memory[Adapter::PixelByte(x, y)] & Adapter::PixelMask(x)) ? 1 : 0;
+}
+
+void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
+  const int xa = Integer(p1.x), ya = Integer(p1.y);
+  const int xb = Integer(p2.x), yb = Integer(p2.y);
+  RequireGraphics();
+  if (!OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(5);
+  const int x = std::min(xa, xb), y = std::min(ya, yb);
+  const int width = std::abs(xb - xa) + 1, height = std::abs(yb - ya) + 1;
+  if (array.size() < BlockElements(width, height)) Fail(5);
+
+  array[0] = static_cast<std::int16_t>(width);
+  array[1] = static_cast<std::int16_t>(height);
+  const int rowBytes = BlockRowBytes(width);
+  const std::size_t dataBytes =
+      static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
+  platform::Adapter& a = adapter();
+  const auto readAll = [&](std::uint8_t* out) {
+    for (int r = 0; r < height; ++r) ReadRow(RowOf(a, y + r), x, width, out + r * rowBytes);
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    // The elements' bytes in memory are already low byte first.
+    readAll(reinterpret_cast<std::uint8_t*>(array.data()) + kBlockHeaderBytes);
+  } else {
+    std::vector<std::uint8_t> bytes(dataBytes);
+    readAll(bytes.data());
+    for (std::size_t i = 0; i < dataBytes; ++i) {
+      const std::size_t at = kBlockHeaderBytes + i;
+      auto e = static_cast<std::uint16_t>(array[at / 2]);
+      e = (at & 1) ? static_cast<std::uint16_t>((e & 0x00FF) | (bytes[i] << 8))
+                   : static_cast<std::uint16_t>((e & 0xFF00) | bytes[i]);
+      array[at / 2] = static_cast<std::int16_t>(e);
+    }
+  }
+}
+
+void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
+  const int x = Integer(topLeft.x), y = Integer(topLeft.y);
+  const int act = Integer(action);
+  RequireGraphics();
+  if (act < kOr || act > kXor || array.size() < 2) Fail(5);
+  const int width = static_cast<std::uint16_t>(array[0]);
+  const int height = static_cast<std::uint16_t>(array[1]);
+  if (width == 0 || height == 0 || array.size() < BlockElements(width, height)) Fail(5);
+  if (x < viewport_.x1 || y < viewport_.y1 || x + width - 1 > viewport_.x2 ||
+      y + height - 1 > viewport_.y2)
+    Fail(5);
+
+  std::vector<std::uint8_t> copy;
+  const std::uint8_t* bytes = nullptr;
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes = reinterpret_cast<const std::uint8_t*>(array.data()) + kBlockHeaderBytes;
+  } else {
+    const std::size_t n =
+        static_cast<std::size_t>(height) * static_cast<std::size_t>(BlockRowBytes(width));
+    copy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t at = kBlockHeaderBytes + i;
+      const auto e = static_cast<std::uint16_t>(array[at / 2]);
+      copy[i] = static_cast<std::uint8_t>((at & 1) ? e >> 8 : e & 0xFF);
+    }
+    bytes = copy.data();
+  }
+  platform::Adapter& a = adapter();
+  switch (act) {
+    case kOr:
+      PutRows<kOr>(a, x, y, width, height, bytes);
+      break;
+    case kAnd:
+      PutRows<kAnd>(a, x, y, width, height, bytes);
+      break;
+    case kInvert:
+      PutRows<kInvert>(a, x, y, width, height, bytes);
+      break;
+    case kCopy:
+      PutRows<kCopy>(a, x, y, width, height, bytes);
+      break;
+    default:
+      PutRows<kXor>(a, x, y, width, height, bytes);
+      break;
+  }
+}
+
+}  // namespace zumbrix::services
