@@ -19,6 +19,8 @@ class TestHost : public platform::Host {
   std::vector<std::string> events;
   double clockMs = 0;
   int emptyReads = 0;
+  int idlePolls = 0;
+  static constexpr int kIdlePolls = 1000;
 
   double NowMs() override { return clockMs; }
   void WaitUntilMs(double ms) override {
@@ -31,7 +33,8 @@ class TestHost : public platform::Host {
       keys.pop_front();
       return;
     }
-    if (kind == platform::KeyRead::kWait) throw platform::RunStopped{0};
+    // With the keys used up, a wait, or a long run of polls, ends the run.
+    if (kind == platform::KeyRead::kWait || ++idlePolls > kIdlePolls) throw platform::RunStopped{0};
   }
   void Trace(std::string_view event) override {
     events.push_back(std::to_string(static_cast<long long>(clockMs * 10)) + " " +
