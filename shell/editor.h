@@ -37,6 +37,9 @@ struct EditorState {
   float SegmentEndX = 0, SegmentEndY = 0;
   float DrawColour = 0, EraseColour = 0;
 
+  // ---- Draw mode (draw/): its state. ----
+  // ---- End of draw mode. ----
+
   // The main menu.
   float MenuRow = 0, MenuColumn = 0, MenuChoice = 0;
   std::string MenuLastKey, MenuLastCharacter;
@@ -78,15 +81,20 @@ class Editor {
   void ConfirmRestart();
   void ConfirmExit();
   void ClearPromptArea();
-  // The function keys on the main menu.
-  void MenuHelp();
+  // The function keys: the shared routines and their main-menu paths.
+  void ShowHelpPage();
+  void ChooseForegroundColour();
   void SoundSwitch();
+  void InvertPicture();
+  void MenuHelp();
   void MenuColourChooser();
-  void MenuInvertPicture();
   void ViewPicture();
 
-  // The items of the other subsystems, as the menu dispatches them.
+  // ---- Draw mode (draw/): its routines. ----
   void DrawMode();
+  // ---- End of draw mode. ----
+
+  // The items of the other subsystems, as the menu dispatches them.
   void CadMode();
   void EnterText();
   void LoadPicture();

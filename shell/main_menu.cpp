@@ -64,7 +64,7 @@ constexpr std::array<MenuFunctionKey, 4> kFunctionKeys{{
     {'=', &Editor::MenuColourChooser},  // F3
     {';', &Editor::MenuHelp},           // F1
     {'<', &Editor::SoundSwitch},        // F2
-    {'>', &Editor::MenuInvertPicture},  // F4
+    {'>', &Editor::InvertPicture},      // F4
 }};
 
 constexpr std::array<MenuItem, 12> kMenuItems{{

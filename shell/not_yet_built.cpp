@@ -10,7 +10,7 @@ constexpr float kRedrawMenu = 5;
 
 void Editor::MenuHelp() { st_.MenuChoice = kRedrawMenu; }
 void Editor::MenuColourChooser() { st_.MenuChoice = kRedrawMenu; }
-void Editor::MenuInvertPicture() { st_.MenuChoice = kRedrawMenu; }
+void Editor::InvertPicture() { st_.MenuChoice = kRedrawMenu; }
 void Editor::DrawMode() {}
 void Editor::CadMode() {}
 void Editor::EnterText() {}
