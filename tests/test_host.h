@@ -3,6 +3,8 @@
 // services' own waits, and every traced event is kept.
 #pragma once
 
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -46,8 +48,7 @@ class TestHost : public platform::Host {
 // A fresh machine and its services on a temporary drive folder.
 struct ServicesFixture {
   ServicesFixture()
-      : drive(std::filesystem::temp_directory_path() /
-              ("zumbrix-test-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
+      : drive(UniqueFolder()),
         machine(host, platform::Disk(MakeDrive(drive), drive)),
         sv(machine) {
     host.machine = &machine;
@@ -55,6 +56,13 @@ struct ServicesFixture {
   ~ServicesFixture() {
     std::error_code e;
     std::filesystem::remove_all(drive, e);
+  }
+
+  // Unique across the test processes that run side by side.
+  static std::filesystem::path UniqueFolder() {
+    static int counter = 0;
+    return std::filesystem::temp_directory_path() /
+           ("zumbrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   }
 
   static std::filesystem::path MakeDrive(const std::filesystem::path& p) {
