@@ -30,6 +30,7 @@ struct EditorState {
   float ForegroundColour = 0;
   float PictureSaved = 0;
   float ColourDigitCount = 0;
+  float FirstColourDigit = 0, SecondColourDigit = 0;  // the colour chooser's entry
   std::string HelpPage;
 
   // The graphics cursor and the second point beside it.
@@ -110,6 +111,7 @@ class Editor {
   void MenuKeyLoop();
   void DispatchMenuItem();
   void BuildIconSet();
+  void DrawColourChooser();
   // The exit question as the handler of run-time failures.
   void ConfirmExitAfterFailure();
   // What a failure with no handler in force does: its message, then the end

@@ -1,0 +1,174 @@
+// Help screens, the sound switch, the colour chooser and the inversion.
+#include <gtest/gtest.h>
+
+#include "tests/harness_runner.h"
+#include "tests/test_host.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LastColour(const RunResult& run) {
+  std::string last;
+  for (const auto& e : run.trace)
+    if (e.rfind("colour ", 0) == 0) last = e;
+  return last;
+}
+
+struct ChooserCase {
+  const char* keys;
+  const char* colour;  // the last colour the adapter was given
+  int rejections;      // 100 Hz tones
+};
+
+TEST(ColourChooser, DigitsChooseOrAreRejected) {
+  const ChooserCase cases[] = {
+      {"10", "colour 10", 0},           {"15", "colour 15", 0},
+      {"7{Enter}", "colour 7", 0},      {"{Enter}", "colour 15", 0},
+      {"0{Enter}5{Enter}", "colour 5", 1},
+      {"20{Enter}3{Enter}", "colour 3", 2},  // 20, then Enter alone keeps the rejected 20
+      {"99{Enter}1{Enter}", "colour 1", 2}, {"1{BS}5{Enter}", "colour 5", 0},
+      {"x{F1}1{Esc}2", "colour 12", 0},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunScript(std::string(kPastTitle) + "{F3}" + c.keys);
+    EXPECT_EQ(LastColour(run), c.colour) << c.keys;
+    EXPECT_EQ(run.Count("tone 100 1"), c.rejections) << c.keys;
+    EXPECT_TRUE(run.Traced("tone 5000 1")) << c.keys;
+    EXPECT_NE(run.text.find("-*- Main Menu -*-"), std::string::npos) << c.keys;
+  }
+  // After a one-digit entry the next opening starts empty: Enter keeps 7.
+  const RunResult again = RunScript(std::string(kPastTitle) + "{F3}7{Enter}={Enter}");
+  EXPECT_EQ(again.Count("colour 7"), 3);  // chosen, then set and kept by the second opening
+}
+
+TEST(ColourChooser, ScreenShowsEachColourInItsOwnColour) {
+  const RunResult run = RunScript(std::string(kPastTitle) + "{F3}1");
+  // Colours 0-7 in rows 10-17 on the left, 8-15 one row lower on the right.
+  for (int c = 0; c <= 7; ++c) {
+    EXPECT_EQ(run.Row(c + 10).substr(9, 3), " " + std::to_string(c) + " ");
+    EXPECT_EQ(run.Attr(c + 10, 11), c);
+    EXPECT_EQ(run.Char(c + 10, 13), 219);
+    EXPECT_EQ(run.Char(c + 10, 37), 219);
+    EXPECT_EQ(run.Attr(c + 10, 37), c);
+    const std::string number = (c + 8 < 10 ? " " : "") + std::to_string(c + 8);
+    EXPECT_EQ(run.Row(c + 11).substr(44, 3), number + " ");
+    EXPECT_EQ(run.Attr(c + 11, 46), c + 8);
+    EXPECT_EQ(run.Char(c + 11, 48), 219);
+    EXPECT_EQ(run.Char(c + 11, 73), ' ');
+  }
+  EXPECT_EQ(run.Row(20).substr(13, 57), std::string(57, '_'));
+  EXPECT_EQ(run.Row(22).substr(13, 54) + run.Row(22).substr(67, 1),
+            "Enter the number of the color that you choose to use: 1");
+  EXPECT_EQ(run.Char(25, 1), 200);  // the frame down to row 25, without scrolling
+  EXPECT_EQ(run.Char(5, 80), 187);
+  EXPECT_EQ(run.Row(2).substr(3, 20), "Zumbrix Version 1.00");
+}
+
+TEST(MenuHelp, ShowsTheHelpScreenUntilAKey) {
+  const RunResult shown = RunScript(std::string(kPastTitle) + "{F1}");
+  const std::string help = Slurp(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.008");
+  ASSERT_EQ(help.size(), 4007u);
+  for (std::size_t i = 0; i < 4000; ++i)
+    ASSERT_EQ(shown.memory[i], static_cast<unsigned char>(help[7 + i])) << i;
+  EXPECT_TRUE(shown.Traced("tone 2500 1"));
+  // ";" acts as F1; after a key the menu comes back with the star on the first item.
+  const RunResult back = RunScript(std::string(kPastTitle) + "{Right};x");
+  EXPECT_EQ(back.Char(11, 8), '*');
+  EXPECT_EQ(back.Char(11, 32), ' ');
+}
+
+TEST(MenuHelp, AMissingHelpFileIsReported) {
+  TempFolder resources;
+  fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", resources.path() / "ZUMB.001");
+  const RunResult run = RunScript(std::string(kPastTitle) + "{F1}",
+                                  {.drive = {}, .resources = resources.path(), .atEnd = {}});
+  EXPECT_EQ(run.Row(1).substr(0, 21), "Zumbrix Version 1.00 ");
+  EXPECT_EQ(run.Row(3).substr(0, 61),
+            "Error - Help file not found - press any key to continue .... ");
+  EXPECT_EQ(run.Attr(3, 1), 0xF2);
+  EXPECT_EQ(run.Attr(25, 80), 0xF2);
+}
+
+// An editor on the graphics screen, as a drawing mode leaves it.
+struct GraphicsEditor : ServicesFixture {
+  GraphicsEditor() {
+    editor.state().ForegroundColour = 9;
+    sv.SetScreenMode(2);
+    sv.DrawLine({0, 0}, {639, 199});
+    sv.DrawLine({10, 150}, {300, 190}, 1, std::nullopt, 2);
+    picture = machine.adapter().memory;
+  }
+  Editor editor{sv};
+  std::array<std::uint8_t, platform::kDisplayBytes> picture{};
+};
+
+TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
+  GraphicsEditor e;
+  fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", e.drive / "zumb.002");
+  e.editor.state().HelpPage = "2";
+  // With no key to come, the run stops while the page is shown.
+  EXPECT_THROW(e.editor.ShowHelpPage(), platform::RunStopped);
+  EXPECT_EQ(e.machine.adapter().mode, 0);
+  const std::string page = Slurp(e.drive / "zumb.002");
+  EXPECT_TRUE(std::equal(page.begin() + 7, page.end(), e.machine.adapter().memory.begin(),
+                         [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+  e.sv.SetScreenMode(2);
+  e.machine.adapter().memory = e.picture;
+  e.host.keys = {"q"};
+  e.editor.ShowHelpPage();
+  EXPECT_EQ(e.machine.adapter().mode, 2);
+  EXPECT_EQ(e.machine.adapter().memory, e.picture);
+  EXPECT_EQ(e.machine.adapter().colourSelect, 9);
+}
+
+TEST(HelpPage, AMissingPageIsReportedAndTheModeGoesOn) {
+  GraphicsEditor e;
+  e.editor.state().HelpPage = "2";
+  EXPECT_THROW(e.editor.ShowHelpPage(), platform::RunStopped);
+  EXPECT_EQ(e.Row(1).substr(0, 20), "Zumbrix Version 1.00");
+  EXPECT_EQ(e.Row(3).substr(0, 60), "Error - Help file not found - press any key to continue ....");
+  EXPECT_EQ(e.Attr(3, 1), 0x07);
+  e.sv.SetScreenMode(2);
+  e.machine.adapter().memory = e.picture;
+  e.host.keys = {"q"};
+  e.editor.ShowHelpPage();
+  EXPECT_EQ(e.machine.adapter().memory, e.picture);
+}
+
+TEST(HelpPage, ChooserPutsTheScreenBackInTheNewColour) {
+  GraphicsEditor e;
+  e.host.keys = {"1", "2"};
+  e.editor.ChooseForegroundColour();
+  EXPECT_EQ(e.machine.adapter().memory, e.picture);
+  EXPECT_EQ(e.machine.adapter().colourSelect, 12);
+  EXPECT_EQ(e.editor.state().ForegroundColour, 12);
+  EXPECT_EQ(e.editor.state().ColourDigitCount, 0);
+}
+
+TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {
+  GraphicsEditor e;
+  EditorState& s = e.editor.state();
+  e.sv.GetBlock({0, 0}, {639, 199}, s.PictureBuffer);
+  const FullScreenBlock before = s.PictureBuffer;
+  s.PictureSaved = 0;
+  s.SoundDuration = 1;
+  e.host.events.clear();
+  e.editor.InvertPicture();
+  // Every pixel reversed: a row's 80 bytes become their complement.
+  const auto byteAt = [](const FullScreenBlock& b, int k) {
+    const auto element = static_cast<std::uint16_t>(b[2 + k / 2]);
+    return k % 2 ? element >> 8 : element & 0xFF;
+  };
+  for (int k = 0; k < 16000; ++k) ASSERT_EQ(byteAt(s.PictureBuffer, k), 0xFF ^ byteAt(before, k));
+  EXPECT_EQ(s.PictureSaved, 0);
+  EXPECT_EQ(s.MenuChoice, 5);
+  e.editor.InvertPicture();
+  EXPECT_EQ(s.PictureBuffer, before);
+  EXPECT_EQ(e.machine.adapter().colourSelect, 9);
+  EXPECT_EQ(e.host.events.front().substr(e.host.events.front().find(' ')), " tone 5000 1");
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
