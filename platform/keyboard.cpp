@@ -27,10 +27,10 @@ struct NamedScan {
 };
 
 constexpr std::array<NamedScan, 21> kExtendedNames{{
-    {15, "S-Tab"}, {59, "F1"},    {60, "F2"},    {61, "F3"},   {62, "F4"},   {63, "F5"},
-    {64, "F6"},    {65, "F7"},    {66, "F8"},    {67, "F9"},   {68, "F10"},  {71, "Home"},
-    {72, "Up"},    {73, "PgUp"},  {75, "Left"},  {77, "Right"}, {79, "End"}, {80, "Down"},
-    {81, "PgDn"},  {82, "Ins"},   {83, "Del"},
+    {15, "S-Tab"}, {59, "F1"},   {60, "F2"},   {61, "F3"},    {62, "F4"},  {63, "F5"},
+    {64, "F6"},    {65, "F7"},   {66, "F8"},   {67, "F9"},    {68, "F10"}, {71, "Home"},
+    {72, "Up"},    {73, "PgUp"}, {75, "Left"}, {77, "Right"}, {79, "End"}, {80, "Down"},
+    {81, "PgDn"},  {82, "Ins"},  {83, "Del"},
 }};
 
 }  // namespace
@@ -50,13 +50,20 @@ std::string KeyName(const std::string& key) {
   if (key.size() != 1) return "{?}";
   const int code = static_cast<unsigned char>(key[0]);
   switch (code) {
-    case 13: return "{Enter}";
-    case 27: return "{Esc}";
-    case 9: return "{Tab}";
-    case 8: return "{BS}";
-    case 32: return "{Space}";
-    case '{': return "{{";
-    default: break;
+    case 13:
+      return "{Enter}";
+    case 27:
+      return "{Esc}";
+    case 9:
+      return "{Tab}";
+    case 8:
+      return "{BS}";
+    case 32:
+      return "{Space}";
+    case '{':
+      return "{{";
+    default:
+      break;
   }
   if (code >= 1 && code <= 26) {
     std::string name = "{^";

@@ -9,7 +9,9 @@
 namespace zumbrix::platform {
 
 inline constexpr double kTicksPerSecond = 18.2;
-inline constexpr double TicksToMs(double ticks) { return ticks * 1000.0 / kTicksPerSecond; }
+inline constexpr double TicksToMs(double ticks) {
+  return ticks * 1000.0 / kTicksPerSecond;
+}
 
 struct Tone {
   int frequency;

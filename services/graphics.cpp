@@ -365,23 +365,6 @@ std::size_t BlockElements(int widthBits, int height) {
   return (bytes + 1) / 2;
 }
 
-// Copies pixels x..x+width-1 of a display row into `out`, leftmost pixel in
-// the top bit, the unused low bits of the last byte 0.
-void ReadRow(const std::uint8_t* row, int x, int width, std::uint8_t* out) {
-  const int n = BlockRowBytes(width);
-  const std::uint8_t* src = row + (x >> 3);
-  const int s = x & 7;
-  if (s == 0) {
-    std::memcpy(out, src, static_cast<std::size_t>(n));
-  } else {
-    // src[i + 1] is at most one byte past the row's last byte, which is still
-    // inside display memory (the hidden bytes after each field).
-    for (int i = 0; i < n; ++i)
-      out[i] = static_cast<std::uint8_t>((src[i] << s) | (src[i + 1] >> (8 - s)));
-  }
-  if (width & 7) out[n - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (width & 7)));
-}
-
 template <int Action>
 std::uint8_t Combine(std::uint8_t screen, std::uint8_t block) {
   if constexpr (Action == kOr) return screen | block;
@@ -396,22 +379,81 @@ void CombineMasked(std::uint8_t& screen, std::uint8_t block, std::uint8_t mask) 
   screen = static_cast<std::uint8_t>((screen & ~mask) | (Combine<Action>(screen, block) & mask));
 }
 
-// Combines n block-aligned bytes with the screen bytes `dst`; the first and
+// Combines n whole bytes. The body works on fixed 16-byte chunks, which the
+// compiler turns into vector instructions; a variable-length memcpy of a
+// single row would cost more in call and start-up than the copy itself.
+template <int Action, int Size>
+void CombineChunk(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint8_t d[Size], b[Size];
+  std::memcpy(d, dst, Size);
+  std::memcpy(b, src, Size);
+  for (int j = 0; j < Size; ++j) d[j] = Combine<Action>(d[j], b[j]);
+  std::memcpy(dst, d, Size);
+}
+
+template <int Action>
+void CombineBytes(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  if (n == kRowBytes) {
+    CombineChunk<Action, kRowBytes>(dst, src);  // a whole screen row, fully unrolled
+    return;
+  }
+  constexpr int kChunk = 16;
+  int i = 0;
+  for (; i + kChunk <= n; i += kChunk) CombineChunk<Action, kChunk>(dst + i, src + i);
+  for (; i < n; ++i) dst[i] = Combine<Action>(dst[i], src[i]);
+}
+
+std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+void StoreBigEndian(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 7; i >= 0; --i) {
+    p[i] = static_cast<std::uint8_t>(v);
+    v >>= 8;
+  }
+}
+
+// out[i] = the 8 bits that start t bits (1-7) into in[i], for i < n: a bit
+// stream moved t pixels to the left, eight bytes at a time. Reads in[0..n].
+void ShiftBits(std::uint8_t* out, const std::uint8_t* in, int n, int t) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    StoreBigEndian(out + i, (LoadBigEndian(in + i) << t) | (in[i + 8] >> (8 - t)));
+  for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] << t) | (in[i + 1] >> (8 - t)));
+}
+
+// Copies pixels x..x+width-1 of a display row into `out`, leftmost pixel in
+// the top bit, the unused low bits of the last byte 0.
+void ReadRow(const std::uint8_t* row, int x, int width, std::uint8_t* out) {
+  const int n = BlockRowBytes(width);
+  const std::uint8_t* src = row + (x >> 3);
+  if ((x & 7) == 0) {
+    CombineBytes<kCopy>(out, src, n);
+  } else {
+    // Reads src[n], at most one byte past the row's last byte, which is
+    // still inside display memory (the hidden bytes after each field).
+    ShiftBits(out, src, n, x & 7);
+  }
+  if (width & 7) out[n - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (width & 7)));
+}
+
+// Combines n screen-aligned bytes with the screen bytes `dst`; the first and
 // last bytes only under their masks.
 template <int Action>
 void CombineRow(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint8_t firstMask,
                 std::uint8_t lastMask) {
-  if (n == 1) {
+  if (firstMask == 0xFF && lastMask == 0xFF) {
+    CombineBytes<Action>(dst, src, n);
+  } else if (n == 1) {
     CombineMasked<Action>(dst[0], src[0], firstMask & lastMask);
-    return;
-  }
-  CombineMasked<Action>(dst[0], src[0], firstMask);
-  if constexpr (Action == kCopy) {
-    std::memcpy(dst + 1, src + 1, static_cast<std::size_t>(n - 2));
   } else {
-    for (int i = 1; i < n - 1; ++i) dst[i] = Combine<Action>(dst[i], src[i]);
+    CombineMasked<Action>(dst[0], src[0], firstMask);
+    CombineBytes<Action>(dst + 1, src + 1, n - 2);
+    CombineMasked<Action>(dst[n - 1], src[n - 1], lastMask);
   }
-  CombineMasked<Action>(dst[n - 1], src[n - 1], lastMask);
 }
 
 template <int Action>
@@ -421,17 +463,16 @@ void PutRows(Adapter& a, int x, int y, int width, int height, const std::uint8_t
   const int lastX = x + width - 1;
   const int n = (lastX >> 3) - (x >> 3) + 1;
   const std::uint8_t firstMask = BitsFrom(x), lastMask = BitsTo(lastX);
+  // The row between zero bytes, and the row moved s pixels to the right.
+  std::uint8_t padded[kRowBytes + 2] = {};
   std::uint8_t shifted[kRowBytes + 1];
   for (int r = 0; r < height; ++r) {
     const std::uint8_t* src =
         bytes + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes);
     if (s != 0) {
-      // One shift of the whole row to the screen's byte grid.
-      shifted[0] = static_cast<std::uint8_t>(src[0] >> s);
-      for (int i = 1; i < n; ++i) {
-        const int low = i < rowBytes ? src[i] >> s : 0;
-        shifted[i] = static_cast<std::uint8_t>((src[i - 1] << (8 - s)) | low);
-      }
+      // One shift of the whole row onto the screen's byte grid.
+      CombineBytes<kCopy>(padded + 1, src, rowBytes);
+      ShiftBits(shifted, padded, n, 8 - s);
       src = shifted;
     }
     CombineRow<Action>(RowOf(a, y + r) + (x >> 3), src, n, firstMask, lastMask);

@@ -27,7 +27,9 @@ constexpr ExtendedEdit kLineEditKeys[] = {
     {79, Edit::kEnd},  {83, Edit::kDelete}, {82, Edit::kInsert},
 };
 
-bool Blank(char c) { return c == ' ' || c == kTab; }
+bool Blank(char c) {
+  return c == ' ' || c == kTab;
+}
 
 // Takes the entry out of a typed line; false when more than blanks follow it.
 bool ParseEntry(const std::string& line, std::string& entry) {
@@ -73,7 +75,9 @@ std::string Services::WaitKey() {
   return key.substr(0, 1);
 }
 
-void Services::FlushKeyboard() { machine_.keyboard().Flush(); }
+void Services::FlushKeyboard() {
+  machine_.keyboard().Flush();
+}
 
 std::string Services::ReadLine(std::string_view prompt, bool questionMark) {
   for (;;) {
@@ -134,18 +138,29 @@ std::string Services::EditLine() {
       for (const auto& k : kLineEditKeys)
         if (static_cast<unsigned char>(key[1]) == k.scan) edit = k.edit;
       switch (edit) {
-        case Edit::kLeft: cursor = cursor ? cursor - 1 : 0; break;
-        case Edit::kRight: cursor = std::min(cursor + 1, line.size()); break;
-        case Edit::kHome: cursor = 0; break;
-        case Edit::kEnd: cursor = line.size(); break;
-        case Edit::kInsert: inserting = !inserting; break;
+        case Edit::kLeft:
+          cursor = cursor ? cursor - 1 : 0;
+          break;
+        case Edit::kRight:
+          cursor = std::min(cursor + 1, line.size());
+          break;
+        case Edit::kHome:
+          cursor = 0;
+          break;
+        case Edit::kEnd:
+          cursor = line.size();
+          break;
+        case Edit::kInsert:
+          inserting = !inserting;
+          break;
         case Edit::kDelete:
           if (cursor < line.size()) {
             line.erase(cursor, 1);
             redraw(cursor);
           }
           break;
-        case Edit::kNone: break;
+        case Edit::kNone:
+          break;
       }
       continue;
     }

@@ -16,26 +16,16 @@ struct FailureText {
 };
 
 constexpr std::array<FailureText, 21> kFailures{{
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
+    {5, "Illegal function call"},   {6, "Overflow"},
+    {7, "Out of memory"},           {9, "Subscript out of range"},
+    {24, "Device timeout"},         {25, "Device fault"},
+    {27, "Out of paper"},           {52, "Bad file name or number"},
+    {53, "File not found"},         {54, "Bad file mode"},
+    {57, "Device I/O error"},       {61, "Disk full"},
+    {62, "Input past end of file"}, {64, "Bad file name"},
+    {67, "Too many files"},         {68, "Device unavailable"},
+    {70, "Permission denied"},      {71, "Disk not ready"},
+    {72, "Disk-media error"},       {75, "Path/File access error"},
     {76, "Path not found"},
 }};
 
@@ -61,7 +51,9 @@ int Services::Integer(double value) {
   return static_cast<int>(rounded);
 }
 
-void Services::SetErrorHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+void Services::SetErrorHandler(std::function<void()> handler) {
+  handler_ = std::move(handler);
+}
 
 // A linear congruential generator over 24 bits, the resolution of a
 // single-precision real in [0, 1).
@@ -86,6 +78,8 @@ void Services::RestartProgram() {
   throw ProgramRestart{};
 }
 
-void Services::EndProgram() { throw ProgramEnd{0}; }
+void Services::EndProgram() {
+  throw ProgramEnd{0};
+}
 
 }  // namespace zumbrix::services

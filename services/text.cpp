@@ -77,7 +77,8 @@ void Services::SetTextColour(Opt foreground, Opt background, Opt border) {
       (bd && (*bd < 0 || *bd > 15)))
     Fail(5);
   if (fg) {
-    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg >= 16 ? 0x80 : 0) | (*fg % 16));
+    attribute_ =
+        static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg >= 16 ? 0x80 : 0) | (*fg % 16));
   }
   if (bg) attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((*bg % 8) << 4));
   if (bd) adapter().border = static_cast<std::uint8_t>(*bd | ((bg && *bg >= 8) ? 8 : 0));

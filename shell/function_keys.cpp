@@ -13,9 +13,13 @@ constexpr float kRedrawMenu = 5;
 const std::string kBar(25, static_cast<char>(219));
 
 // The colour the adapter is given: 0 would make the picture invisible.
-double AdapterColour(float colour) { return colour == 0 ? 1 : colour; }
+double AdapterColour(float colour) {
+  return colour == 0 ? 1 : colour;
+}
 
-bool IsDigit(const std::string& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
+bool IsDigit(const std::string& key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+}
 
 }  // namespace
 

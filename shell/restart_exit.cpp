@@ -7,8 +7,12 @@ namespace zumbrix {
 
 namespace {
 
-bool IsYes(const std::string& key) { return key == "Y" || key == "y"; }
-bool IsNo(const std::string& key) { return key == "N" || key == "n"; }
+bool IsYes(const std::string& key) {
+  return key == "Y" || key == "y";
+}
+bool IsNo(const std::string& key) {
+  return key == "N" || key == "n";
+}
 
 constexpr int kDrainPolls = 1000;
 

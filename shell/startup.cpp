@@ -22,7 +22,7 @@ struct CrosshairPart {
   BlockSpan (*pen)(EditorState&);
 };
 
-#define ZUMBRIX_PART(name) \
+#define ZUMBRIX_PART(name)                                       \
   [](EditorState& s) -> BlockSpan { return s.Crosshair##name; }, \
       [](EditorState& s) -> BlockSpan { return s.PenCrosshair##name; }
 
@@ -46,11 +46,34 @@ const std::array<const CrosshairPart*, 8> kPenPartOrder{&kBottomRight, &kBottomH
 
 // The crosshair is drawn one row down, at (0, 1).
 constexpr std::array<Point, 6> kCrosshairDots{{{0, 5}, {2, 5}, {4, 5}, {10, 5}, {12, 5}, {14, 5}}};
-constexpr std::array<Point, 12> kPenBrackets{{{0, 1}, {2, 1}, {0, 2}, {12, 1}, {14, 1}, {14, 2},
-                                              {14, 9}, {12, 9}, {14, 8}, {0, 9}, {2, 9}, {0, 8}}};
-constexpr std::array<Point, 16> kSprayMistDots{{{4, 3}, {7, 3}, {2, 5}, {5, 6}, {9, 5}, {4, 6},
-                                                {9, 6}, {7, 8}, {3, 7}, {9, 8}, {6, 7}, {4, 8},
-                                                {2, 8}, {5, 9}, {7, 10}, {4, 10}}};
+constexpr std::array<Point, 12> kPenBrackets{{{0, 1},
+                                              {2, 1},
+                                              {0, 2},
+                                              {12, 1},
+                                              {14, 1},
+                                              {14, 2},
+                                              {14, 9},
+                                              {12, 9},
+                                              {14, 8},
+                                              {0, 9},
+                                              {2, 9},
+                                              {0, 8}}};
+constexpr std::array<Point, 16> kSprayMistDots{{{4, 3},
+                                                {7, 3},
+                                                {2, 5},
+                                                {5, 6},
+                                                {9, 5},
+                                                {4, 6},
+                                                {9, 6},
+                                                {7, 8},
+                                                {3, 7},
+                                                {9, 8},
+                                                {6, 7},
+                                                {4, 8},
+                                                {2, 8},
+                                                {5, 9},
+                                                {7, 10},
+                                                {4, 10}}};
 constexpr std::array<Point, 8> kBristles{
     {{2, 11}, {4, 11}, {6, 11}, {8, 11}, {2, 10}, {4, 10}, {6, 10}, {8, 10}}};
 

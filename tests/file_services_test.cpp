@@ -16,7 +16,8 @@ class Files : public ::testing::Test, public ServicesFixture {
  protected:
   void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
     std::ofstream out(drive / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<unsigned char> Read(const std::string& name) {
     std::ifstream in(drive / name, std::ios::binary);
@@ -25,8 +26,8 @@ class Files : public ::testing::Test, public ServicesFixture {
   static std::vector<unsigned char> Image(unsigned char mark, int segment, int offset, int length,
                                           std::size_t bodyBytes, unsigned char fill) {
     std::vector<unsigned char> b(7 + bodyBytes, fill);
-    const int header[] = {mark, segment & 0xFF, segment >> 8, offset & 0xFF, offset >> 8,
-                          length & 0xFF, length >> 8};
+    const int header[] = {mark,        segment & 0xFF, segment >> 8, offset & 0xFF,
+                          offset >> 8, length & 0xFF,  length >> 8};
     for (int i = 0; i < 7; ++i) b[i] = static_cast<unsigned char>(header[i]);
     return b;
   }
@@ -64,7 +65,7 @@ TEST_F(Files, LoadRefusesWhatIsNotDisplayMemoryAndChangesNothing) {
       Image(0xFD, 0x0000, 0, 16384, 16384, 1),  // another segment
       Image(0xFD, 0xB800, 1, 16384, 16384, 1),  // runs past the 16 KB
       Image(0xFD, 0xB800, 16000, 400, 400, 1),
-      {0xFD, 0x00, 0xB8},                       // not even a header
+      {0xFD, 0x00, 0xB8},  // not even a header
   };
   for (const auto& image : refused) {
     Write("bad.pic", image);
@@ -102,9 +103,9 @@ TEST_F(Files, FileExistsOpensForReadingOnly) {
     int result;
   };
   const Case cases[] = {
-      {"here.pic\0"s, -1}, {"HERE.PIC\0"s, -1}, {"ro.pic\0"s, -1},   {"sub\0"s, 0},
-      {"gone.pic\0"s, 0},  {"here.pic"s, 0},    {"h*.pic\0"s, 0},    {"\0"s, 0},
-      {"here.pic\0junk"s, -1},
+      {"here.pic\0"s, -1}, {"HERE.PIC\0"s, -1}, {"ro.pic\0"s, -1},
+      {"sub\0"s, 0},       {"gone.pic\0"s, 0},  {"here.pic"s, 0},
+      {"h*.pic\0"s, 0},    {"\0"s, 0},          {"here.pic\0junk"s, -1},
   };
   for (const auto& c : cases) {
     int result = 99;

@@ -24,11 +24,14 @@ struct ChooserCase {
 
 TEST(ColourChooser, DigitsChooseOrAreRejected) {
   const ChooserCase cases[] = {
-      {"10", "colour 10", 0},           {"15", "colour 15", 0},
-      {"7{Enter}", "colour 7", 0},      {"{Enter}", "colour 15", 0},
+      {"10", "colour 10", 0},
+      {"15", "colour 15", 0},
+      {"7{Enter}", "colour 7", 0},
+      {"{Enter}", "colour 15", 0},
       {"0{Enter}5{Enter}", "colour 5", 1},
       {"20{Enter}3{Enter}", "colour 3", 2},  // 20, then Enter alone keeps the rejected 20
-      {"99{Enter}1{Enter}", "colour 1", 2}, {"1{BS}5{Enter}", "colour 5", 0},
+      {"99{Enter}1{Enter}", "colour 1", 2},
+      {"1{BS}5{Enter}", "colour 5", 0},
       {"x{F1}1{Esc}2", "colour 12", 0},
   };
   for (const auto& c : cases) {
@@ -112,8 +115,9 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   EXPECT_THROW(e.editor.ShowHelpPage(), platform::RunStopped);
   EXPECT_EQ(e.machine.adapter().mode, 0);
   const std::string page = Slurp(e.drive / "zumb.002");
-  EXPECT_TRUE(std::equal(page.begin() + 7, page.end(), e.machine.adapter().memory.begin(),
-                         [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+  EXPECT_TRUE(
+      std::equal(page.begin() + 7, page.end(), e.machine.adapter().memory.begin(),
+                 [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};

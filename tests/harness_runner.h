@@ -36,7 +36,9 @@ struct RunResult {
     return n;
   }
   // Character and attribute of a cell of the final 80-column text screen.
-  unsigned char Char(int row, int column) const { return memory[((row - 1) * 80 + column - 1) * 2]; }
+  unsigned char Char(int row, int column) const {
+    return memory[((row - 1) * 80 + column - 1) * 2];
+  }
   unsigned char Attr(int row, int column) const {
     return memory[((row - 1) * 80 + column - 1) * 2 + 1];
   }
@@ -92,8 +94,8 @@ inline RunResult RunScript(const std::string& keys, const RunSetup& setup = {},
   platform::headless::Options options;
   options.keys = keys;
   options.drive = setup.drive.empty() ? scratch.path() : setup.drive;
-  options.resources = setup.resources.empty() ? std::filesystem::path(ZUMBRIX_TEST_RESOURCES)
-                                              : setup.resources;
+  options.resources =
+      setup.resources.empty() ? std::filesystem::path(ZUMBRIX_TEST_RESOURCES) : setup.resources;
   const auto traceFile = scratch.path() / "trace.txt";
   const auto memFile = scratch.path() / "mem.bin";
   const auto textFile = scratch.path() / "text.txt";

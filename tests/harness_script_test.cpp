@@ -54,8 +54,7 @@ TEST(KeyScript, ReadsDirectives) {
   EXPECT_EQ(std::get<Shot>(steps[2]).file, "a.png");
   EXPECT_EQ(std::get<MemoryDump>(steps[3]).file, "m.bin");
   EXPECT_EQ(std::get<TextDump>(steps[4]).file, "t.txt");
-  EXPECT_EQ(std::get<TypeAhead>(ParseScript("{ahead  }")[0]).keys,
-            (std::vector<std::string>{" "}));
+  EXPECT_EQ(std::get<TypeAhead>(ParseScript("{ahead  }")[0]).keys, (std::vector<std::string>{" "}));
 }
 
 struct BadCase {
@@ -65,9 +64,9 @@ struct BadCase {
 
 TEST(KeyScript, NamesThePositionOfAFault) {
   const BadCase cases[] = {
-      {"ab{Nope}", 2}, {"{Enter", 0},     {"x{chr 256}", 1}, {"{ext -1}", 0},
-      {"a\tb", 1},     {"{wait}", 0},     {"{shot }", 0},    {"{ahead {wait 1}}", 7},
-      {"{ahead ab", 0}, {"{a*x}", 0},     {"{ab}", 0},       {"\xc3\xa9", 0},
+      {"ab{Nope}", 2},  {"{Enter", 0}, {"x{chr 256}", 1}, {"{ext -1}", 0},
+      {"a\tb", 1},      {"{wait}", 0}, {"{shot }", 0},    {"{ahead {wait 1}}", 7},
+      {"{ahead ab", 0}, {"{a*x}", 0},  {"{ab}", 0},       {"\xc3\xa9", 0},
   };
   for (const auto& c : cases) {
     try {

@@ -14,8 +14,7 @@ using platform::KeyRead;
 using platform::Machine;
 
 // Runs a small program of services calls under a script.
-RunResult RunWith(const std::string& keys,
-                  const std::function<int(services::Services&)>& body) {
+RunResult RunWith(const std::string& keys, const std::function<int(services::Services&)>& body) {
   return RunScript(keys, {}, [&](Machine& machine) {
     services::Services sv(machine);
     return body(sv);
@@ -52,8 +51,7 @@ TEST(Harness, DirectivesRunBeforeTheKeyThatFollowsThem) {
     sv.WaitKey();
     return 0;
   });
-  EXPECT_EQ(run.timedTrace,
-            (std::vector<std::string>{"1001.0 key a", "1502.0 idle"}));
+  EXPECT_EQ(run.timedTrace, (std::vector<std::string>{"1001.0 key a", "1502.0 idle"}));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -112,19 +110,19 @@ TEST(Harness, TracesFailuresModesAndColours) {
     sv.RunCommand("dir x");
     return 0;
   });
-  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "colour 9", "fail 5",
-                                                 "run \"dir x\"", "end 0"}));
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "colour 9", "fail 5", "run \"dir x\"",
+                                                 "end 0"}));
 }
 
 TEST(Harness, KeysAreTracedInScriptNotation) {
-  const RunResult run = RunWith("a{{ {Enter}{^C}{F10}{ext 99}{chr 200}{S-Tab}", [](services::Services& sv) {
-    for (;;) sv.WaitKey();
-    return 0;
-  });
-  EXPECT_EQ(run.trace,
-            (std::vector<std::string>{"key a", "key {{", "key {Space}", "key {Enter}", "key {^C}",
-                                      "key {F10}", "key {ext 99}", "key {chr 200}", "key {S-Tab}",
-                                      "idle"}));
+  const RunResult run =
+      RunWith("a{{ {Enter}{^C}{F10}{ext 99}{chr 200}{S-Tab}", [](services::Services& sv) {
+        for (;;) sv.WaitKey();
+        return 0;
+      });
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"key a", "key {{", "key {Space}", "key {Enter}",
+                                                 "key {^C}", "key {F10}", "key {ext 99}",
+                                                 "key {chr 200}", "key {S-Tab}", "idle"}));
 }
 
 TEST(Harness, ABadScriptIsStatus2WithItsPosition) {
@@ -149,19 +147,20 @@ TEST(Harness, TextDirectiveWritesTheScreenAsUtf8) {
   std::istringstream in(run.text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 25u);
-  EXPECT_EQ(lines[0], "╔" + [] {
-    std::string s;
-    for (int i = 0; i < 78; ++i) s += "═";
-    return s;
-  }() + "╗");
+  EXPECT_EQ(
+      lines[0], "╔" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "═";
+        return s;
+      }() + "╗");
   EXPECT_TRUE(lines[1].starts_with("║  Zumbrix Version 1.00  ")) << lines[1];
 }
 
 TEST(Harness, AProgramThatStopsAskingForKeysIsAHang) {
   TempFolder folder;
   const auto trace = folder.path() / "trace.txt", text = folder.path() / "text.txt";
-  const std::string command = std::string(ZUMBRIX_HANG_PROGRAM) + " '" + trace.string() + "' '" +
-                              text.string() + "'";
+  const std::string command =
+      std::string(ZUMBRIX_HANG_PROGRAM) + " '" + trace.string() + "' '" + text.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);

@@ -58,8 +58,8 @@ struct EntryCase {
 
 TEST_F(Keyboard, ReadLineTakesTheEntryOutOfTheLine) {
   const EntryCase cases[] = {
-      {"  abc  \r", "abc"},       {"\"ab,cd\"\r", "ab,cd"},    {"\r", ""},
-      {"\t x y \r", "x y"},       {"\"open\r", "open"},        {"\"q\"   \r", "q"},
+      {"  abc  \r", "abc"},         {"\"ab,cd\"\r", "ab,cd"}, {"\r", ""},
+      {"\t x y \r", "x y"},         {"\"open\r", "open"},     {"\"q\"   \r", "q"},
       {"MiXeD.Pic\r", "MiXeD.Pic"},
   };
   for (const auto& c : cases) {
@@ -88,13 +88,13 @@ TEST_F(Keyboard, ReadLineEditingKeys) {
   const std::string left = "\0K"s, right = "\0M"s, home = "\0G"s, end = "\0O"s, del = "\0S"s,
                     ins = "\0R"s;
   const EditCase cases[] = {
-      {{"a", "c", left, "b", "\r"}, "ab"},              // overwriting at first
-      {{"a", "c", left, ins, "b", "\r"}, "abc"},        // Ins switches to inserting
+      {{"a", "c", left, "b", "\r"}, "ab"},        // overwriting at first
+      {{"a", "c", left, ins, "b", "\r"}, "abc"},  // Ins switches to inserting
       {{"a", "b", "c", "\b", "\r"}, "ab"},
       {{"a", "b", "c", home, del, "\r"}, "bc"},
       {{"a", "b", home, end, "c", "\r"}, "abc"},
       {{"a", "b", home, right, "\b", "\r"}, "b"},
-      {{"x", "y", "\x1b", "z", "\r"}, "z"},             // Esc clears the line
+      {{"x", "y", "\x1b", "z", "\r"}, "z"},  // Esc clears the line
       {{"\b", left, "q", "\r"}, "q"},
   };
   for (const auto& c : cases) {

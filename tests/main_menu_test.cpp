@@ -9,7 +9,9 @@ namespace zumbrix::testing {
 namespace {
 
 // A run that starts on the menu: the title screen is dismissed first.
-RunResult RunMenu(const std::string& keys) { return RunScript(kPastTitle + keys); }
+RunResult RunMenu(const std::string& keys) {
+  return RunScript(kPastTitle + keys);
+}
 
 // The menu's screen as it must stand, written out cell by cell: the
 // characters row by row and the attribute of every cell.
@@ -52,9 +54,11 @@ ExpectedScreen MenuScreen() {
       s.Put(r, 80, "\xBA", kFrame);
     }
   }
-  s.Put(21, 1, "     F1 - Show the on-line help screen     F3 - Change the foreground color", kKeys);
+  s.Put(21, 1, "     F1 - Show the on-line help screen     F3 - Change the foreground color",
+        kKeys);
   s.Put(22, 1, std::string(79, '\xC4'), kText);
-  s.Put(23, 1, "     F2 - Toggles ON/OFF sound effects     F4 - Inverse the picture's color", kKeys);
+  s.Put(23, 1, "     F2 - Toggles ON/OFF sound effects     F4 - Inverse the picture's color",
+        kKeys);
   s.Put(20, 1, "\xC9" + h + "\xBB", kText);
   s.Put(24, 1, "\xC8" + h + "\xBC", kText);
   for (int r = 21; r < 24; ++r) {
@@ -81,8 +85,18 @@ TEST(MainMenu, ScreenStandsCellByCell) {
 }
 
 constexpr std::array<std::pair<int, int>, 12> kStarCells{{
-    {11, 8}, {11, 32}, {11, 56}, {13, 8}, {13, 32}, {13, 56},
-    {15, 8}, {15, 32}, {15, 56}, {17, 8}, {17, 32}, {17, 56},
+    {11, 8},
+    {11, 32},
+    {11, 56},
+    {13, 8},
+    {13, 32},
+    {13, 56},
+    {15, 8},
+    {15, 32},
+    {15, 56},
+    {17, 8},
+    {17, 32},
+    {17, 56},
 }};
 
 // Where the star stands: the one star cell holding "*".
@@ -107,12 +121,23 @@ struct MoveCase {
 
 TEST(MainMenu, TheStarMovesAndWrapsInAllFourDirections) {
   const MoveCase cases[] = {
-      {"{Right}", {11, 32}},        {"{Left}", {11, 56}},        {"{Up}", {17, 8}},
-      {"{Down}", {13, 8}},          {"{Right*3}", {11, 8}},      {"{Down*4}", {11, 8}},
-      {"{Up}{Left}", {17, 56}},     {"{Down*3}{Down}", {11, 8}}, {"6", {11, 32}},
-      {"4", {11, 56}},              {"8", {17, 8}},              {"2", {13, 8}},
-      {"H", {17, 8}},               {"K", {11, 56}},             {"M", {11, 32}},
-      {"P", {13, 8}},               {"{Down}{Right}{Right}", {13, 56}},
+      {"{Right}", {11, 32}},
+      {"{Left}", {11, 56}},
+      {"{Up}", {17, 8}},
+      {"{Down}", {13, 8}},
+      {"{Right*3}", {11, 8}},
+      {"{Down*4}", {11, 8}},
+      {"{Up}{Left}", {17, 56}},
+      {"{Down*3}{Down}", {11, 8}},
+      {"6", {11, 32}},
+      {"4", {11, 56}},
+      {"8", {17, 8}},
+      {"2", {13, 8}},
+      {"H", {17, 8}},
+      {"K", {11, 56}},
+      {"M", {11, 32}},
+      {"P", {13, 8}},
+      {"{Down}{Right}{Right}", {13, 56}},
       {"a{Esc}{F5}{Tab}h", {11, 8}},
   };
   for (const auto& c : cases) {
@@ -154,13 +179,17 @@ struct ItemCase {
 // prompt rows, or (for items still to come) the menu drawn anew.
 TEST(MainMenu, EveryItemIsDispatched) {
   const ItemCase items[] = {
-      {"", "Enter some text"},        {"{Right}", "Save a picture"},
-      {"{Left}", "Load a picture"},   {"{Down}", "Enter  CAD mode"},
+      {"", "Enter some text"},
+      {"{Right}", "Save a picture"},
+      {"{Left}", "Load a picture"},
+      {"{Down}", "Enter  CAD mode"},
       {"{Down}{Right}", "Re-start prog."},
       {"{Down}{Left}", "Print  picture"},
-      {"{Up}{Up}", "Enter draw mode"}, {"{Up}{Up}{Right}", "View a picture"},
+      {"{Up}{Up}", "Enter draw mode"},
+      {"{Up}{Up}{Right}", "View a picture"},
       {"{Up}{Up}{Left}", "Magnify a spot"},
-      {"{Up}", "View  directory"},    {"{Up}{Right}", "Enter a  SHELL"},
+      {"{Up}", "View  directory"},
+      {"{Up}{Right}", "Enter a  SHELL"},
       {"{Up}{Left}", "Return to  DOS"},
   };
   for (const auto& item : items) {

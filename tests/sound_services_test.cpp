@@ -25,8 +25,8 @@ TEST_F(Speaker, DurationZeroSilencesAtOnceWhateverTheFrequency) {
 }
 
 TEST_F(Speaker, BadTonesFailBeforeAnythingSounds) {
-  const std::pair<double, double> bad[] = {
-      {20, 1}, {36, 1}, {-440, 1}, {440, -1}, {440, 65535.5}, {440, 70000}};
+  const std::pair<double, double> bad[] = {{20, 1},   {36, 1},        {-440, 1},
+                                           {440, -1}, {440, 65535.5}, {440, 70000}};
   for (const auto& [frequency, duration] : bad)
     EXPECT_EQ(FailureOf([&] { sv.Sound(frequency, duration); }), 5) << frequency << " " << duration;
   EXPECT_EQ(FailureOf([&] { sv.Sound(32768, 1); }), 6);  // not a 16-bit number at all

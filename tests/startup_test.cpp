@@ -20,7 +20,8 @@ std::vector<std::string> Pixels(std::span<const std::int16_t> block) {
   std::vector<std::string> rows;
   for (int y = 0; y < height; ++y) {
     std::string row;
-    for (int x = 0; x < width; ++x) row += (byte(y * stride + x / 8) & (0x80 >> (x % 8))) ? '#' : '.';
+    for (int x = 0; x < width; ++x)
+      row += (byte(y * stride + x / 8) & (0x80 >> (x % 8))) ? '#' : '.';
     rows.push_back(row);
   }
   return rows;
@@ -125,8 +126,9 @@ TEST(IconSet, StartUpLeavesABlankPictureAndTheInitialState) {
   // The title screen stands on the 80-column text screen, cursor as set.
   const auto title = Slurp(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001");
   ASSERT_GE(title.size(), 4007u);
-  EXPECT_TRUE(std::equal(title.begin() + 7, title.begin() + 4007, e.machine.adapter().memory.begin(),
-                         [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+  EXPECT_TRUE(
+      std::equal(title.begin() + 7, title.begin() + 4007, e.machine.adapter().memory.begin(),
+                 [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
   EXPECT_EQ(e.machine.adapter().cursorFirst, 31);
   EXPECT_EQ(e.machine.adapter().colourSelect, 15);  // start-up leaves the register alone
 }
@@ -179,11 +181,11 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   // Sound effects off, then restart: the 7000 Hz tone is silent, the title
   // returns, and the menu's choice sounds again.
   const RunResult run = RunScript(" {F2}{Down}{Right}{Enter}x{Esc}y {Enter}");
-  const std::vector<std::string> want = {
-      "mode 2 80",  "mode 0 80",  "key {Space}", "key {F2}",  "tone 2500 1", "key {Down}",
-      "key {Right}", "key {Enter}", "quiet",      "quiet",     "key x",       "key {Esc}",
-      "key y",       "quiet",       "mode 2 80",  "mode 0 80", "key {Space}", "key {Enter}",
-      "tone 50 1",   "idle"};
+  const std::vector<std::string> want = {"mode 2 80",   "mode 0 80",   "key {Space}", "key {F2}",
+                                         "tone 2500 1", "key {Down}",  "key {Right}", "key {Enter}",
+                                         "quiet",       "quiet",       "key x",       "key {Esc}",
+                                         "key y",       "quiet",       "mode 2 80",   "mode 0 80",
+                                         "key {Space}", "key {Enter}", "tone 50 1",   "idle"};
   EXPECT_EQ(run.trace, want);
 
   // The state after a restart is the state of a fresh start, field by field.
@@ -254,8 +256,8 @@ TEST(FailureRun, AFailureAtStartUpReachesTheExitQuestionAndNoGoesOnToTheMenu) {
       << std::string("\xFD\x00\x00\x00\x00\xA0\x0F", 7) << std::string(4000, 'x');
   const RunResult run =
       RunScript("{Esc}n", {.drive = {}, .resources = resources.path(), .atEnd = {}});
-  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "mode 0 80", "fail 54",
-                                                 "tone 3000 1", "key {Esc}", "key n", "idle"}));
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "mode 0 80", "fail 54", "tone 3000 1",
+                                                 "key {Esc}", "key n", "idle"}));
   EXPECT_NE(run.text.find("-*- Main Menu -*-"), std::string::npos);
 }
 

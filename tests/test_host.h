@@ -48,9 +48,7 @@ class TestHost : public platform::Host {
 // A fresh machine and its services on a temporary drive folder.
 struct ServicesFixture {
   ServicesFixture()
-      : drive(UniqueFolder()),
-        machine(host, platform::Disk(MakeDrive(drive), drive)),
-        sv(machine) {
+      : drive(UniqueFolder()), machine(host, platform::Disk(MakeDrive(drive), drive)), sv(machine) {
     host.machine = &machine;
   }
   ~ServicesFixture() {

@@ -12,12 +12,12 @@
 namespace zumbrix::platform::headless {
 
 struct Options {
-  std::string keys;                    // the script (file part first, then --keys)
-  std::filesystem::path drive = ".";   // the program's current directory
-  std::filesystem::path resources;     // ZUMB.001 ... ZUMB.008
-  std::string traceFile;               // "" none, "-" standard output
-  std::string atEnd;                   // directives run once when the run ends
-  double hangSeconds = 10.0;           // real time without a key request
+  std::string keys;                   // the script (file part first, then --keys)
+  std::filesystem::path drive = ".";  // the program's current directory
+  std::filesystem::path resources;    // ZUMB.001 ... ZUMB.008
+  std::string traceFile;              // "" none, "-" standard output
+  std::string atEnd;                  // directives run once when the run ends
+  double hangSeconds = 10.0;          // real time without a key request
 };
 
 // The program: runs on the machine and returns its exit code.

@@ -21,13 +21,13 @@ using namespace std::string_view_literals;
 
 // Named keys of the script notation and the key strings they type.
 const std::array<NamedKey, 26> kNamedKeys{{
-    {"enter", "\r"sv},      {"esc", "\x1b"sv},      {"tab", "\t"sv},        {"bs", "\b"sv},
-    {"space", " "sv},       {"s-tab", "\0\x0f"sv},  {"home", "\0\x47"sv},   {"up", "\0\x48"sv},
-    {"pgup", "\0\x49"sv},   {"left", "\0\x4b"sv},   {"right", "\0\x4d"sv},  {"end", "\0\x4f"sv},
-    {"down", "\0\x50"sv},   {"pgdn", "\0\x51"sv},   {"ins", "\0\x52"sv},    {"del", "\0\x53"sv},
-    {"f1", "\0\x3b"sv},     {"f2", "\0\x3c"sv},     {"f3", "\0\x3d"sv},     {"f4", "\0\x3e"sv},
-    {"f5", "\0\x3f"sv},     {"f6", "\0\x40"sv},     {"f7", "\0\x41"sv},     {"f8", "\0\x42"sv},
-    {"f9", "\0\x43"sv},     {"f10", "\0\x44"sv},
+    {"enter", "\r"sv},    {"esc", "\x1b"sv},     {"tab", "\t"sv},       {"bs", "\b"sv},
+    {"space", " "sv},     {"s-tab", "\0\x0f"sv}, {"home", "\0\x47"sv},  {"up", "\0\x48"sv},
+    {"pgup", "\0\x49"sv}, {"left", "\0\x4b"sv},  {"right", "\0\x4d"sv}, {"end", "\0\x4f"sv},
+    {"down", "\0\x50"sv}, {"pgdn", "\0\x51"sv},  {"ins", "\0\x52"sv},   {"del", "\0\x53"sv},
+    {"f1", "\0\x3b"sv},   {"f2", "\0\x3c"sv},    {"f3", "\0\x3d"sv},    {"f4", "\0\x3e"sv},
+    {"f5", "\0\x3f"sv},   {"f6", "\0\x40"sv},    {"f7", "\0\x41"sv},    {"f8", "\0\x42"sv},
+    {"f9", "\0\x43"sv},   {"f10", "\0\x44"sv},
 }};
 
 std::string Lower(std::string_view s) {
@@ -188,7 +188,9 @@ class Parser {
 
 }  // namespace
 
-std::vector<Step> ParseScript(std::string_view text) { return Parser(text).Parse(); }
+std::vector<Step> ParseScript(std::string_view text) {
+  return Parser(text).Parse();
+}
 
 std::string DescribePosition(std::string_view text, std::size_t position) {
   std::size_t line = 1, column = 1;
