@@ -27,8 +27,9 @@ TEST_F(Speaker, DurationZeroSilencesAtOnceWhateverTheFrequency) {
 TEST_F(Speaker, BadTonesFailBeforeAnythingSounds) {
   const std::pair<double, double> bad[] = {{20, 1},   {36, 1},        {-440, 1},
                                            {440, -1}, {440, 65535.5}, {440, 70000}};
-  for (const auto& [frequency, duration] : bad)
-    EXPECT_EQ(FailureOf([&] { sv.Sound(frequency, duration); }), 5) << frequency << " " << duration;
+  for (const auto& tone : bad)
+    EXPECT_EQ(FailureOf([&] { sv.Sound(tone.first, tone.second); }), 5)
+        << tone.first << " " << tone.second;
   EXPECT_EQ(FailureOf([&] { sv.Sound(32768, 1); }), 6);  // not a 16-bit number at all
   EXPECT_EQ(FailureOf([&] { sv.Sound(37, 65535.4); }), 0);
   EXPECT_EQ(FailureOf([&] { sv.Sound(40000, 0); }), 0);
