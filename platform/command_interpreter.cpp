@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
 
@@ -18,20 +19,6 @@ constexpr std::uint8_t kBlankAttribute = 0x07;
 constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
 constexpr std::size_t kMaxLineLength = 127;
 constexpr std::string_view kVersionLine = "Zumbrix command interpreter 1.00";
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return UpperCase(a) == UpperCase(b);
-}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/dos_text.h"
+
 namespace zumbrix::platform {
 
 namespace fs = std::filesystem;
@@ -22,21 +24,6 @@ constexpr int kBadFileName = 64;
 constexpr int kPermissionDenied = 70;
 constexpr int kAccessError = 75;
 constexpr int kPathNotFound = 76;
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';

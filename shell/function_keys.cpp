@@ -33,20 +33,25 @@ void Editor::SoundSwitch() {
   sv_.Sound(2500, 1);
 }
 
+// Loads a help screen onto the text screen, or says that it is missing.
+void Editor::ShowHelpFile(const std::string& lookFor, const std::string& load) {
+  int found = 0;
+  sv_.FileExists(lookFor + '\0', found);
+  if (found != 0) {
+    sv_.LoadScreenImage(load);
+    return;
+  }
+  sv_.PrintLine("Zumbrix Version 1.00");
+  sv_.PrintLine("");
+  sv_.PrintLine("Error - Help file not found - press any key to continue ....");
+}
+
 void Editor::ShowHelpPage() {
   sv_.GetBlock({0, 0}, {639, 199}, st_.ScratchImage);
   sv_.SetScreenMode(0);
   sv_.ClearScreen();
   const std::string name = "zumb.00" + st_.HelpPage;
-  int found = 0;
-  sv_.FileExists(name + '\0', found);
-  if (found != 0) {
-    sv_.LoadScreenImage(name);
-  } else {
-    sv_.PrintLine("Zumbrix Version 1.00");
-    sv_.PrintLine("");
-    sv_.PrintLine("Error - Help file not found - press any key to continue ....");
-  }
+  ShowHelpFile(name, name);
   sv_.WaitKey();
   sv_.ClearScreen();
   sv_.SetScreenMode(2);
@@ -58,16 +63,8 @@ void Editor::ShowHelpPage() {
 void Editor::MenuHelp() {
   sv_.Sound(2500, st_.SoundDuration);
   sv_.ClearScreen();
-  int found = 0;
-  sv_.FileExists(std::string("ZUMB.008") + '\0', found);
-  if (found != 0) {
-    sv_.LoadScreenImage("zumb.008");
-  } else {
-    // In the colours in force: the star's blinking green on light grey.
-    sv_.PrintLine("Zumbrix Version 1.00");
-    sv_.PrintLine("");
-    sv_.PrintLine("Error - Help file not found - press any key to continue ....");
-  }
+  // A missing file is reported in the colours in force: the star's.
+  ShowHelpFile("ZUMB.008", "zumb.008");
   sv_.WaitKey();
   sv_.ClearScreen();
   st_.MenuChoice = kRedrawMenu;
