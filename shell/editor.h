@@ -126,3 +126,4 @@ class Editor {
 inline constexpr std::string_view kViewerLaunchWord = "pixv";
 
 }  // namespace zumbrix
+  void ShowHelpFile(const std::string& lookFor, const std::string& load);
