@@ -99,6 +99,7 @@ class Services {
   // Random numbers.
   double Random();
   void SeedRandom(double seed);
+  double TimeOfDay();  // The time of day: seconds since midnight by the host's clock (clock.cpp).
 
   // Program control. ResetProgram clears the program's state through the hook
   // the program registered; the other two unwind to the program's top.

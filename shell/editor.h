@@ -39,6 +39,9 @@ struct EditorState {
   float DrawColour = 0, EraseColour = 0;
 
   // ---- Draw mode (draw/): its state. ----
+  float DrawTool = 0;    // 0 pencil, 1 brush, 2 spray
+  float PenDown = 0;     // 0 the cursor only moves, 1 the tool paints
+  float SprayCount = 0;  // 1-4 once sprayed; kept from one visit to the next
   // ---- End of draw mode. ----
 
   // The main menu.
@@ -93,6 +96,28 @@ class Editor {
 
   // ---- Draw mode (draw/): its routines. ----
   void DrawMode();
+  // The tool's waiting loop: polls until a key comes, the cursor shown
+  // around every poll; returns the key.
+  std::string AwaitDrawKey();
+  // Runs the key table on one key; true when the key leaves draw mode.
+  bool HandleDrawKey(const std::string& key);
+  // The two phases of a keypad digit: the tool's step, then the pen-up move.
+  void DigitKey(const std::string& key);
+  void Spray();
+  void TogglePen();
+  void ClampCursor();
+  void ClampSegmentEnd();
+  // The crosshair piece for the cursor, put once with XOR: a second call
+  // takes it off again.
+  void PutCrosshairPiece(bool pen);
+  void FlashCrosshair();
+  void FlashPenCrosshair();
+  void FillAtCursor();
+  void ToggleUndo();
+  // Tools reached from draw mode whose screens are not built yet.
+  void BlockTool();
+  void TileMenu();
+  void CutFromFile();
   // ---- End of draw mode. ----
 
   // The items of the other subsystems, as the menu dispatches them.

@@ -4,7 +4,6 @@
 
 namespace zumbrix {
 
-void Editor::DrawMode() {}
 void Editor::CadMode() {}
 void Editor::EnterText() {}
 void Editor::LoadPicture() {}
