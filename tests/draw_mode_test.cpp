@@ -1,0 +1,552 @@
+// Draw mode, run whole through the harness from the menu: entry and Esc, the
+// pencil, brush and spray steps with the pen up and down, the screen edges,
+// the tool keys, the function keys, the cursor shown at every poll, and the
+// key table's rows in process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "tests/harness_runner.h"
+#include "tests/test_host.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using services::Point;
+
+// From the title screen to draw mode: the star starts on "Enter some text",
+// two steps up is "Enter draw mode".
+const std::string kIntoDrawMode = "{Up}{Up}{Enter}";
+
+// A whole run and the editor's state when it ended.
+struct DrawRun {
+  RunResult run;
+  std::shared_ptr<EditorState> state;
+  const EditorState& st() const { return *state; }
+};
+
+DrawRun RunDraw(const std::string& keys) {
+  auto state = std::make_shared<EditorState>();
+  const auto program = [state](platform::Machine& machine) {
+    services::Services services(machine);
+    Editor editor(services);
+    try {
+      const int code = editor.Run();
+      *state = editor.state();
+      return code;
+    } catch (const platform::RunStopped&) {
+      *state = editor.state();
+      throw;
+    }
+  };
+  return {RunScript(std::string(kPastTitle) + kIntoDrawMode + keys, {}, program), state};
+}
+
+// A graphics screen to draw the expected picture on with the services.
+struct Canvas : ServicesFixture {
+  Canvas() { sv.SetScreenMode(2); }
+  void Line(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 0); }
+  void Box(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 2); }
+  FullScreenBlock Picture() {
+    FullScreenBlock picture{};
+    sv.GetBlock({0, 0}, {639, 199}, picture);
+    return picture;
+  }
+  const std::array<std::uint8_t, platform::kDisplayBytes>& Memory() const {
+    return machine.adapter().memory;
+  }
+};
+
+int BlockPixel(const FullScreenBlock& b, int x, int y) {
+  const int k = y * 80 + x / 8;
+  const auto element = static_cast<std::uint16_t>(b[2 + k / 2]);
+  const int byte = k % 2 ? element >> 8 : element & 0xFF;
+  return (byte >> (7 - x % 8)) & 1;
+}
+
+template <typename Memory>
+int MemoryPixel(const Memory& m, int x, int y) {
+  return (m[platform::Adapter::PixelByte(x, y)] & platform::Adapter::PixelMask(x)) ? 1 : 0;
+}
+
+// "" when the two pictures agree, else how many pixels differ and where.
+template <typename Got, typename Want>
+std::string Differences(Got got, Want want) {
+  int count = 0;
+  std::string where;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (got(x, y) != want(x, y) && ++count <= 5)
+        where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+  return count == 0 ? "" : std::to_string(count) + " pixels differ:" + where;
+}
+
+std::string PictureDifferences(const FullScreenBlock& got, const FullScreenBlock& want) {
+  if (got[0] != 640 || got[1] != 200) return "not a full-screen block";
+  return Differences([&](int x, int y) { return BlockPixel(got, x, y); },
+                     [&](int x, int y) { return BlockPixel(want, x, y); });
+}
+
+// The events of the trace in this order, others allowed between them.
+bool InOrder(const std::vector<std::string>& trace, const std::vector<std::string>& events) {
+  std::size_t next = 0;
+  for (const auto& e : trace)
+    if (next < events.size() && e == events[next]) ++next;
+  return next == events.size();
+}
+
+// The events after the first `from` and before the next `to`.
+std::vector<std::string> Between(const std::vector<std::string>& trace, const std::string& from,
+                                 const std::string& to) {
+  std::vector<std::string> events;
+  bool inside = false;
+  for (const auto& e : trace) {
+    if (inside && e == to) break;
+    if (inside) events.push_back(e);
+    if (e == from) inside = true;
+  }
+  return events;
+}
+
+std::string Times(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+struct Step {
+  char digit;
+  int dx, dy;
+};
+constexpr Step kSteps[] = {{'1', -10, 10}, {'2', 0, 10},    {'3', 10, 10}, {'4', -10, 0},
+                           {'6', 10, 0},   {'7', -10, -10}, {'8', 0, -10}, {'9', 10, -10}};
+
+TEST(DrawMode, EnteringAndLeavingAtOnceKeepsTheBlankPictureButCountsAsAChange) {
+  const DrawRun d = RunDraw("{Esc}");
+  EXPECT_EQ(d.st().PictureSaved, 0);
+  EXPECT_EQ(d.st().UndoState, 2);
+  Canvas blank;
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, blank.Picture()), "");
+  EXPECT_TRUE(InOrder(d.run.trace, {"tone 50 1", "tone 5000 1", "mode 2 80", "colour 15",
+                                    "tone 500 1", "key {Esc}", "tone 2500 1", "mode 0 80"}));
+  EXPECT_EQ(d.run.Char(11, 8), '*');  // back on the menu, the star on its first item
+}
+
+TEST(DrawMode, EscKeepsThePictureForTheNextVisit) {
+  // A line, out to the menu, back in and out again: the second visit's
+  // screen showed the line, since Esc takes the screen as it is.
+  const DrawRun d = RunDraw("{Space}66{Esc}" + kIntoDrawMode + "{Esc}");
+  Canvas want;
+  want.Line({320, 100}, {340, 100});
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(d.st().PictureSaved, 0);
+}
+
+TEST(DrawMode, PencilDigitsDrawTenPixelSegmentsWithThePenDownAndOnlyMoveWithItUp) {
+  for (const Step& s : kSteps) {
+    SCOPED_TRACE(std::string(1, s.digit));
+    const DrawRun down = RunDraw(std::string("{Space}") + s.digit + "{Esc}");
+    Canvas want;
+    want.Line({320, 100}, {320.0 + s.dx, 100.0 + s.dy});
+    EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(down.st().CursorX, 320 + s.dx);
+    EXPECT_EQ(down.st().CursorY, 100 + s.dy);
+
+    const DrawRun up = RunDraw(std::string(1, s.digit) + "{Esc}");
+    Canvas blank;
+    EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, blank.Picture()), "");
+    EXPECT_EQ(up.st().CursorX, 320 + s.dx);
+    EXPECT_EQ(up.st().CursorY, 100 + s.dy);
+  }
+}
+
+TEST(DrawMode, BrushAndSprayStepTwentyPixelsWithThePenUpAndTenWithItDown) {
+  struct Case {
+    const char* keys;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"6", 330, 100},                // pencil, pen up
+      {"{Tab}6", 340, 100},           // brush, pen up
+      {"{Tab}7", 300, 80},            // brush, pen up, diagonally
+      {"{S-Tab}6", 340, 100},         // spray, pen up
+      {"{S-Tab}1", 300, 120},         // spray, pen up, diagonally
+      {"{Tab}{Space}6", 330, 100},    // brush, pen down
+      {"{S-Tab}{Space}6", 330, 100},  // spray, pen down
+  };
+  for (const Case& c : cases) {
+    const DrawRun d = RunDraw(c.keys);
+    EXPECT_EQ(d.st().CursorX, c.x) << c.keys;
+    EXPECT_EQ(d.st().CursorY, c.y) << c.keys;
+  }
+}
+
+TEST(DrawMode, TheBrushStampsASquareWhereverItArrivesWithThePenDown) {
+  const DrawRun d = RunDraw("{Tab}{Space}6{Esc}");
+  Canvas want;
+  want.Box({320, 100}, {330, 110});
+  want.Box({330, 100}, {340, 110});
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  // Erasing: the square is cleared out of a filled screen.
+  const DrawRun erase = RunDraw("{F4}-{Tab}{Space}{Esc}");
+  Canvas erased;
+  erased.Box({0, 0}, {639, 199});
+  erased.Box({320, 100}, {330, 110}, 0);
+  EXPECT_EQ(PictureDifferences(erase.st().PictureBuffer, erased.Picture()), "");
+}
+
+TEST(DrawMode, TheBrushIsHeldAt629And189WithoutATone) {
+  struct Case {
+    std::string keys;
+    float x, y;
+    Point from, to;  // the two squares stamped
+  };
+  const Case cases[] = {
+      // 320 + 15 x 20 = 620, five single steps to 625; the digit takes it to 635.
+      {"{Tab}" + Times("6", 15) + "{Right*5}{Space}6{Esc}", 629, 100, {625, 100}, {629, 100}},
+      // 100 + 4 x 20 = 180, then 185; the digit takes it to 195.
+      {"{Tab}" + Times("2", 4) + "{Down*5}{Space}2{Esc}", 320, 189, {320, 185}, {320, 189}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const DrawRun d = RunDraw(c.keys);
+    EXPECT_EQ(d.st().CursorX, c.x);
+    EXPECT_EQ(d.st().CursorY, c.y);
+    EXPECT_EQ(d.run.Count("tone 100 1"), 0);
+    Canvas want;
+    want.Box(c.from, {c.from.x + 10, c.from.y + 10});
+    want.Box(c.to, {c.to.x + 10, c.to.y + 10});
+    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  }
+}
+
+TEST(DrawMode, PencilAtTheRightEdgeLimitsTheSegmentBeforeDrawingIt) {
+  // 32 steps of 10 reach 640, brought back to 639 with a tone; the segment's
+  // end is limited to 639 with another before the line is drawn.
+  struct Case {
+    char digit;
+    Point end;  // the segment as drawn, from (639, 100); the cursor stays at its end
+  };
+  for (const Case c : {Case{'6', {639, 100}}, Case{'3', {639, 110}}, Case{'9', {639, 90}}}) {
+    SCOPED_TRACE(std::string(1, c.digit));
+    const DrawRun d = RunDraw(Times("6", 32) + "{Space}" + c.digit + "{Esc}");
+    EXPECT_EQ(d.st().CursorX, c.end.x);
+    EXPECT_EQ(d.st().CursorY, c.end.y);
+    EXPECT_EQ(d.run.Count("tone 100 1"), 2);
+    Canvas want;
+    want.Line({639, 100}, c.end);
+    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  }
+}
+
+TEST(DrawMode, ACursorKeyWithThePenDownOffTheScreenDrawsNothing) {
+  // To (0, 0) with the pen up, then Home with the pen down: (-1, -1) is off
+  // the screen, so no pixel, and both coordinates come back with a tone each.
+  const DrawRun d = RunDraw(Times("7", 10) + Times("4", 22) + "{Space}{Home}{Esc}");
+  EXPECT_EQ(d.st().CursorX, 0);
+  EXPECT_EQ(d.st().CursorY, 0);
+  EXPECT_EQ(d.run.Count("tone 100 1"), 2);
+  Canvas blank;
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, blank.Picture()), "");
+}
+
+TEST(DrawMode, CursorKeysWithThePenDownPlotAtTheNewPosition) {
+  struct Arrow {
+    const char* key;
+    int dx, dy;
+  };
+  const Arrow arrows[] = {{"{Home}", -1, -1}, {"{Up}", 0, -1},   {"{PgUp}", 1, -1},
+                          {"{Left}", -1, 0},  {"{Right}", 1, 0}, {"{End}", -1, 1},
+                          {"{Down}", 0, 1},   {"{PgDn}", 1, 1}};
+  for (const Arrow& a : arrows) {
+    SCOPED_TRACE(a.key);
+    const DrawRun down = RunDraw(std::string("{Space}") + a.key + "{Esc}");
+    Canvas want;
+    want.sv.SetPixel({320.0 + a.dx, 100.0 + a.dy});
+    EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(down.st().CursorX, 320 + a.dx);
+    EXPECT_EQ(down.st().CursorY, 100 + a.dy);
+    const DrawRun up = RunDraw(std::string(a.key) + "{Esc}");
+    Canvas blank;
+    EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, blank.Picture()), "");
+  }
+}
+
+TEST(DrawMode, ToolKeysCycleAndLiftThePen) {
+  struct Case {
+    const char* keys;
+    float tool, pen;
+  };
+  const Case cases[] = {
+      {"{Space}", 0, 1},
+      {"{Space}{Space}", 0, 0},
+      {"{S-Tab}", 2, 0},
+      {"{^O}", 2, 0},  // Ctrl-O ends in character 15, like Shift-Tab
+      {"{S-Tab}{Tab}", 0, 0},
+      {"{Tab}{Tab}{Tab}", 0, 0},
+      {"{Space}{Tab}", 1, 0},
+      {"{Tab}{Space}{S-Tab}", 0, 0},
+      {"{Tab}{Space}{^O}{^O}", 2, 0},
+  };
+  for (const Case& c : cases) {
+    const DrawRun d = RunDraw(c.keys);
+    EXPECT_EQ(d.st().DrawTool, c.tool) << c.keys;
+    EXPECT_EQ(d.st().PenDown, c.pen) << c.keys;
+  }
+}
+
+TEST(DrawMode, FiveAndKeysWithoutARowDoNothingButTheAfterKeySteps) {
+  const DrawRun d = RunDraw("{Space}5a={F6}{Esc}");
+  // F6 is extended: with the pen down it plots at the cursor; the rest do nothing.
+  Canvas want;
+  want.sv.SetPixel({320, 100});
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(d.st().CursorX, 320);
+  EXPECT_EQ(d.st().CursorY, 100);
+  const auto during = Between(d.run.trace, "key 5", "key {Esc}");
+  for (const auto& e : during) EXPECT_EQ(e.rfind("key", 0), 0u) << e;  // no tone, no mode switch
+}
+
+TEST(DrawMode, WithTheSprayAndThePenDownEveryKeySprays) {
+  // The first spray (on Space) makes the count 1, "5" another; "a" another.
+  const DrawRun d = RunDraw("{S-Tab}{Space}5a");
+  EXPECT_EQ(d.st().SprayCount, 3);
+  const DrawRun up = RunDraw("{S-Tab}5a");
+  EXPECT_EQ(up.st().SprayCount, 0);
+}
+
+TEST(DrawMode, TheSprayCountIsKeptFromOneVisitToTheNext) {
+  const DrawRun d = RunDraw("{S-Tab}{Space}5{Esc}" + kIntoDrawMode + "{S-Tab}{Space}");
+  EXPECT_EQ(d.st().SprayCount, 3);
+}
+
+TEST(DrawMode, TheSoundSwitchIsHeardBothWaysAndSilencesTheEffects) {
+  for (const char* f2 : {"<", "{F2}"}) {
+    SCOPED_TRACE(f2);
+    const std::string k = f2;
+    const DrawRun d = RunDraw(k + "+" + k + "+");
+    EXPECT_TRUE(
+        InOrder(d.run.trace, {"tone 500 1", "tone 2500 1", "quiet", "tone 2500 1", "tone 9999 1"}));
+    EXPECT_EQ(d.run.Count("tone 2500 1"), 2);  // one switch per key, not two
+    EXPECT_EQ(d.st().SoundDuration, 1);
+  }
+  // The switch ends the handling: F2 with the pen down plots nothing.
+  const DrawRun pen = RunDraw("{Space}{F2}{F2}{Esc}");
+  Canvas blank;
+  EXPECT_EQ(PictureDifferences(pen.st().PictureBuffer, blank.Picture()), "");
+}
+
+TEST(DrawMode, SemicolonActsAsF1AndShowsTheDrawHelp) {
+  for (const char* f1 : {";", "{F1}"}) {
+    SCOPED_TRACE(f1);
+    // "x" is the key that closes the help page.
+    const DrawRun d = RunDraw(std::string("{Space}6") + f1 + "x{Esc}");
+    EXPECT_EQ(d.st().HelpPage, "2");
+    const std::string key = std::string(f1) == ";" ? "key ;" : "key {F1}";
+    EXPECT_TRUE(InOrder(Between(d.run.trace, key, "key x"), {"tone 2500 1", "mode 0 80"}));
+    EXPECT_TRUE(InOrder(Between(d.run.trace, "key x", "key {Esc}"), {"mode 2 80"}));
+    // Draw mode goes on with its picture as it was.
+    Canvas want;
+    want.Line({320, 100}, {330, 100});
+    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  }
+}
+
+TEST(DrawMode, OnlyTheExtendedF3OpensTheColourChooser) {
+  const DrawRun f3 = RunDraw("{F3}7{Enter}{Esc}");
+  EXPECT_EQ(f3.st().ForegroundColour, 7);
+  EXPECT_TRUE(InOrder(Between(f3.run.trace, "key {F3}", "key {Esc}"),
+                      {"mode 0 80", "mode 2 80", "colour 7"}));
+  const DrawRun plain = RunDraw("=7{Enter}{Esc}");
+  EXPECT_EQ(plain.st().ForegroundColour, 15);
+  EXPECT_FALSE(InOrder(Between(plain.run.trace, "key =", "key {Esc}"), {"mode 0 80"}));
+}
+
+TEST(DrawMode, F4InvertsThePictureInPlace) {
+  const DrawRun up = RunDraw("{Space}6{Space}{F4}{Esc}");
+  Canvas want;
+  want.Box({0, 0}, {639, 199});
+  want.Line({320, 100}, {330, 100}, 0);
+  EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(up.st().UndoState, 2);
+  // With the pen down F4 is still an extended key when it reaches the last
+  // row: the cursor point is plotted into the inverted picture.
+  const DrawRun down = RunDraw("{Space}6{F4}{Esc}");
+  want.sv.SetPixel({330, 100});
+  EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
+}
+
+TEST(DrawMode, MinusErasesAndPlusDrawsAgain) {
+  const DrawRun d = RunDraw("{F4}-{Space}6+{Space}{Space}6{Esc}");
+  EXPECT_EQ(d.run.Count("tone 9999 1"), 2);
+  Canvas want;
+  want.Box({0, 0}, {639, 199});
+  want.Line({320, 100}, {330, 100}, 0);
+  want.Line({330, 100}, {340, 100});
+  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+}
+
+TEST(DrawMode, FillAndUndoByTheirKeys) {
+  // A closed outline drawn with the pencil, then the cursor inside it.
+  const std::string outline = "{Space}666222444888{Space}3";
+  Canvas drawn;
+  drawn.sv.DrawLine({320, 100}, {350, 130}, 1, std::nullopt, 1);
+  Canvas filled;
+  filled.Box({320, 100}, {350, 130});
+  struct Case {
+    const char* keys;
+    Canvas* picture;
+    float undo;
+  };
+  const Case cases[] = {
+      {"0", &filled, 0},
+      {"0.", &drawn, 1},
+      {"0..", &filled, 0},
+      {"{Ins}{Del}", &drawn, 1},
+      {"{Ins}{Del}{Del}", &filled, 0},
+  };
+  for (const Case& c : cases) {
+    const DrawRun d = RunDraw(outline + c.keys + "{Esc}");
+    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, c.picture->Picture()), "") << c.keys;
+    EXPECT_EQ(d.st().UndoState, c.undo) << c.keys;
+  }
+  // Undo as the first key: only the low tone.
+  const DrawRun first = RunDraw("{Del}{Esc}");
+  EXPECT_EQ(Between(first.run.trace, "key {Del}", "key {Esc}"),
+            std::vector<std::string>{"tone 39 1"});
+}
+
+// A run that stops while draw mode waits ends inside the poll, with the
+// cursor on the screen: that is what a frame taken at the poll shows.
+TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
+  using Icon = services::ConstBlockSpan (*)(const EditorState&);
+  struct Case {
+    const char* keys;
+    Icon icon;
+    Point at;
+  };
+  const Case cases[] = {
+      {"", [](const EditorState& s) -> services::ConstBlockSpan { return s.Crosshair; }, {313, 96}},
+      {"{Space}",
+       [](const EditorState& s) -> services::ConstBlockSpan { return s.PenCrosshair; },
+       {313, 96}},
+      {"{Tab}",
+       [](const EditorState& s) -> services::ConstBlockSpan { return s.BrushIcon; },
+       {320, 100}},
+      {"{S-Tab}",
+       [](const EditorState& s) -> services::ConstBlockSpan { return s.SprayCanIcon; },
+       {320, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // A line under the cursor, and the cursor back at (320, 100): the dots of
+    // the crosshair's arm fall on the line and clear it where they meet.
+    const DrawRun d = RunDraw(std::string("{Space}6{Space}4") + c.keys);
+    ASSERT_EQ(d.run.memory.size(), static_cast<std::size_t>(platform::kDisplayBytes));
+    Canvas want;
+    want.Line({320, 100}, {330, 100});
+    want.sv.PutBlock(c.at, c.icon(d.st()), services::kXor);
+    EXPECT_EQ(Differences([&](int x, int y) { return MemoryPixel(d.run.memory, x, y); },
+                          [&](int x, int y) { return MemoryPixel(want.Memory(), x, y); }),
+              "");
+  }
+}
+
+// The key table in process, on a started editor's graphics screen.
+struct StartedEditor : ServicesFixture {
+  StartedEditor() {
+    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
+    try {
+      editor.StartUp();
+    } catch (const platform::RunStopped&) {
+    }
+    sv.SetScreenMode(2);
+  }
+  EditorState& st() { return editor.state(); }
+  int Pixel(int x, int y) const { return MemoryPixel(machine.adapter().memory, x, y); }
+  Editor editor{sv};
+};
+
+TEST(DrawKeyTable, EveryToolPlotsOnACursorKeyWithThePenDown) {
+  const std::pair<char, Point> arrows[] = {{'G', {-1, -1}}, {'H', {0, -1}}, {'I', {1, -1}},
+                                           {'K', {-1, 0}},  {'M', {1, 0}},  {'O', {-1, 1}},
+                                           {'P', {0, 1}},   {'Q', {1, 1}}};
+  for (const float tool : {0.0f, 1.0f, 2.0f}) {
+    for (const auto& [scan, step] : arrows) {
+      SCOPED_TRACE(std::to_string(tool) + " " + scan);
+      StartedEditor e;
+      e.st().DrawTool = tool;
+      e.st().PenDown = 1;
+      e.st().DrawColour = 1;
+      e.st().CursorX = 100;
+      e.st().CursorY = 50;
+      EXPECT_FALSE(e.editor.HandleDrawKey(std::string{'\0', scan}));
+      EXPECT_EQ(e.st().CursorX, 100 + step.x);
+      EXPECT_EQ(e.st().CursorY, 50 + step.y);
+      EXPECT_EQ(e.Pixel(static_cast<int>(100 + step.x), static_cast<int>(50 + step.y)), 1);
+      // The same key typed plainly is no cursor key.
+      e.editor.HandleDrawKey(std::string{scan});
+      EXPECT_EQ(e.st().CursorX, 100 + step.x);
+      EXPECT_EQ(e.st().CursorY, 50 + step.y);
+    }
+  }
+}
+
+TEST(DrawKeyTable, OnlyEscLeaves) {
+  StartedEditor e;
+  for (const std::string& key : {std::string("\t"), std::string{'\0', '\x0f'}, std::string("6"),
+                                 std::string(" "), std::string("<"), std::string("5")})
+    EXPECT_FALSE(e.editor.HandleDrawKey(key));
+  EXPECT_TRUE(e.editor.HandleDrawKey("\x1b"));
+}
+
+TEST(Spray, FiveDotsInTheSquareUnderTheCursorAndTheCursorPointClearedThreeTimesInFour) {
+  StartedEditor e;
+  e.st().DrawColour = 1;
+  e.st().EraseColour = 0;
+  e.st().CursorX = 200;
+  e.st().CursorY = 80;
+  for (const float count : {1.0f, 2.0f, 3.0f, 4.0f, 1.0f, 2.0f, 3.0f, 4.0f}) {
+    e.sv.ClearScreen();
+    e.sv.SetPixel({200, 80});
+    e.host.clockMs += 1234;  // another time, other dots
+    e.editor.Spray();
+    EXPECT_EQ(e.st().SprayCount, count);
+    EXPECT_EQ(e.Pixel(200, 80), count == 1 ? 1 : 0) << count;
+    int dots = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (e.Pixel(x, y) && !(x == 200 && y == 80)) {
+          ++dots;
+          EXPECT_TRUE(x >= 200 && x <= 209 && y >= 80 && y <= 89) << x << "," << y;
+        }
+    EXPECT_GE(dots, 1);
+    EXPECT_LE(dots, 5);
+  }
+}
+
+TEST(Spray, TheDotsFollowTheTimeOfDayInSeconds) {
+  StartedEditor e;
+  e.st().DrawColour = 1;
+  e.st().SprayCount = 4;  // the next spray leaves the cursor point alone
+  e.st().CursorX = 50;
+  e.st().CursorY = 60;
+  e.host.clockMs = 45296789;  // 12:34:56.789
+  e.editor.Spray();
+  // The same seed on another machine gives the same five points, x before y.
+  Canvas want;
+  want.sv.SeedRandom(45296.789);
+  for (int i = 0; i < 5; ++i) {
+    const double x = 50 + std::floor(want.sv.Random() * 10);
+    const double y = 60 + std::floor(want.sv.Random() * 10);
+    want.sv.SetPixel({x, y});
+  }
+  EXPECT_EQ(Differences([&](int x, int y) { return e.Pixel(x, y); },
+                        [&](int x, int y) { return MemoryPixel(want.Memory(), x, y); }),
+            "");
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
