@@ -137,6 +137,7 @@ class Editor {
   void DispatchMenuItem();
   void BuildIconSet();
   void DrawColourChooser();
+  void ShowHelpFile(const std::string& lookFor, const std::string& load);
   // The exit question as the handler of run-time failures.
   void ConfirmExitAfterFailure();
   // What a failure with no handler in force does: its message, then the end
@@ -151,4 +152,3 @@ class Editor {
 inline constexpr std::string_view kViewerLaunchWord = "pixv";
 
 }  // namespace zumbrix
-  void ShowHelpFile(const std::string& lookFor, const std::string& load);
