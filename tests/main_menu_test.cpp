@@ -176,7 +176,8 @@ struct ItemCase {
 };
 
 // What each chosen item leaves: the viewer's command line, a question on the
-// prompt rows, or (for items still to come) the menu drawn anew.
+// prompt rows, draw mode's graphics screen, or (for items still to come) the
+// menu drawn anew.
 TEST(MainMenu, EveryItemIsDispatched) {
   const ItemCase items[] = {
       {"", "Enter some text"},
@@ -202,7 +203,10 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const bool exit = run.Row(22).find("EXITING ZUMBRIX") != std::string::npos;
     EXPECT_EQ(restart, name == "Re-start prog.");
     EXPECT_EQ(exit, name == "Return to  DOS");
-    if (!restart && !exit) {
+    // Draw mode takes over the graphics screen (start-up switched once already).
+    const bool drawing = run.Count("mode 2 80") == 2;
+    EXPECT_EQ(drawing, name == "Enter draw mode");
+    if (!restart && !exit && !drawing) {
       EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
     }
   }
