@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/harness.h"
+#include "platform/window/window_host.h"
 #include "services/services.h"
 #include "shell/editor.h"
 
@@ -96,8 +97,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!headless) {
-    std::cerr << "zumbrix: the window is not available in this build yet; use --headless\n";
-    return 1;
+    if (!options.keys.empty() || !atEnd.empty()) {
+      std::cerr << "zumbrix: --keys, --keys-file and --at-end need --headless\n";
+      return 2;
+    }
+    zumbrix::platform::window::Options window;
+    window.drive = options.drive;
+    window.resources = options.resources;
+    window.scale = scale;
+    window.mute = mute;
+    window.traceFile = trace;
+    return zumbrix::platform::window::RunWindow(window, RunEditor, std::cerr);
   }
   return zumbrix::platform::headless::RunHeadless(options, RunEditor, std::cerr);
 }

@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libpng-dev zlib1g-dev libcli11-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev xvfb xdotool x11-apps
 )
 
 missing=()

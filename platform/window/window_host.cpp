@@ -1,0 +1,368 @@
+#include "platform/window/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/window/display.h"
+#include "platform/window/keymap.h"
+#include "platform/window/speaker_output.h"
+
+namespace zumbrix::platform::window {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Events are looked at no more often than this while the program polls: a
+// poll then costs a clock read, and a key still arrives well within a frame.
+constexpr double kPumpMs = 1.0;
+// After a key, this many empty polls in a row run at full speed (a loop that
+// drains the buffer polls 1000 times and must not be slowed). Past them the
+// program is taken to be waiting, and every kPollsPerFrame empty polls in a
+// frame interval, the host sleeps until the next frame is due or an event
+// comes.
+constexpr int kBurstPolls = 2000;
+constexpr int kPollsPerFrame = 64;
+// A program that has not read the keyboard for this long while it waits on
+// tones is busy playing them: frames are then taken in its waits too.
+constexpr double kBusyMs = 100.0;
+
+// The stop request of SIGINT or SIGTERM. A signal handler can reach nothing
+// but process-wide state; the host reads the flag at its next call.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal) {
+  stopSignal.store(signal, std::memory_order_relaxed);
+}
+
+// Installs the stop handlers for the run and puts the old ones back after.
+// A second signal, the handler being reset by the first, ends the process at
+// once: the way out of a program that no longer asks for keys.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal.store(0);
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    stopSignal.store(0);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+
+// SDL's video for the run.
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // The host handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+// The largest scale up to `scale` at which the window fits the display's
+// usable area (at least 1).
+int FittingScale(int scale) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale;
+  while (scale > 1 && (scale * kScreenWidth > usable.w || scale * 480 > usable.h)) --scale;
+  return scale;
+}
+
+// Whether two adapter states show the same picture (at the same blink phase).
+bool SameScreen(const Adapter& a, const Adapter& b) {
+  return a.mode == b.mode && a.columns == b.columns && a.colourSelect == b.colourSelect &&
+         a.border == b.border && a.row == b.row && a.column == b.column &&
+         a.cursorVisible == b.cursorVisible && a.cursorFirst == b.cursorFirst &&
+         a.cursorLast == b.cursorLast && a.graphicsCapable == b.graphicsCapable &&
+         a.memory == b.memory;
+}
+
+class WindowHost final : public Host {
+ public:
+  WindowHost(Display& display, std::FILE* trace)
+      : display_(display), trace_(trace), frameMs_(display.FrameMs()) {}
+
+  Clock::time_point epoch() const { return epoch_; }
+
+  void Attach(Machine& machine, SpeakerOutput* audio) {
+    machine_ = &machine;
+    audio_ = audio;
+  }
+
+  double NowMs() override {
+    return std::chrono::duration<double, std::milli>(Clock::now() - epoch_).count();
+  }
+
+  void WaitUntilMs(double ms) override {
+    for (;;) {
+      StopIfAsked();
+      const double now = NowMs();
+      if (now >= ms) return;
+      Pump();
+      StopIfAsked();
+      TypeKeys();
+      if (now - lastReadMs_ >= kBusyMs && now >= nextFrameMs_) {
+        Frame(now);
+      } else if (display_.NeedsRepaint()) {
+        display_.Repaint();
+      }
+      const double until = std::min(ms, nextFrameMs_);
+      const double left = until - NowMs();
+      if (left >= 1.0) {
+        WaitForEvents(static_cast<int>(left));
+      } else if (left > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+      }
+    }
+  }
+
+  void KeyboardRead() override {
+    lastReadMs_ = NowMs();
+    // A key is being taken: its effect is shown at the next empty read.
+    if (!machine_->keyboard().Empty()) keyTaken_ = true;
+  }
+
+  void KeyboardEmpty(KeyRead kind) override {
+    StopIfAsked();
+    const double now = lastReadMs_;
+    if (now >= nextPumpMs_) {
+      nextPumpMs_ = now + kPumpMs;
+      Pump();
+      StopIfAsked();
+      if (TypeKeys()) return;
+    }
+    // The screen as the program shows it when it is ready for a key: a
+    // drawing mode's cursor is on it now.
+    if (keyTaken_ || now >= nextFrameMs_) Frame(now);
+    if (kind == KeyRead::kWait) {
+      WaitUntilFrameOrEvent();
+      return;
+    }
+    ++emptyPolls_;
+    ++framePolls_;
+    if (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame) WaitUntilFrameOrEvent();
+  }
+
+  void Trace(std::string_view event) override {
+    if (!trace_) return;
+    std::fprintf(trace_, "%.1f %.*s\n", NowMs(), static_cast<int>(event.size()), event.data());
+    std::fflush(trace_);
+  }
+
+  void Bell() override {
+    if (audio_) audio_->Bell(NowMs());
+  }
+
+ private:
+  void StopIfAsked() {
+    if (closed_ || stopSignal.load(std::memory_order_relaxed) != 0) throw RunStopped{0};
+  }
+
+  void Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    feed_.Settle();
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        if (feed_.KeyDown(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod))
+          display_.ToggleFullScreen();
+        return;
+      case SDL_TEXTINPUT:
+        feed_.Text(event.text.text);
+        return;
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            frameMs_ = display_.FrameMs();
+            display_.NeedRepaint();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            display_.NeedRepaint();
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+    feed_.Settle();
+  }
+
+  // Types what the keyboard gave into the BIOS buffer (a full buffer drops
+  // keys, as the PC's does); true when there was anything.
+  bool TypeKeys() {
+    auto keys = feed_.TakeKeys();
+    if (keys.empty()) return false;
+    for (auto& key : keys) machine_->keyboard().Type(std::move(key));
+    emptyPolls_ = 0;
+    return true;
+  }
+
+  void Frame(double now) {
+    // Rendering is skipped while nothing it reads has changed, and a picture
+    // goes to the window only when it differs from the one there.
+    const Adapter& adapter = machine_->adapter();
+    const BlinkPhase phase = BlinkPhaseAt(now);
+    if (!rendered_ || !SameScreen(adapter, *rendered_) ||
+        phase.charactersShown != renderedPhase_.charactersShown ||
+        phase.cursorShown != renderedPhase_.cursorShown) {
+      RenderScreen(adapter, phase, std::span<Rgb, kScreenWidth * kScreenHeight>(next_));
+      rendered_ = adapter;
+      renderedPhase_ = phase;
+      if (next_ != pixels_ || !shown_) {
+        pixels_.swap(next_);
+        display_.Show(pixels_);
+        shown_ = true;
+      }
+    }
+    if (display_.NeedsRepaint()) display_.Repaint();
+    keyTaken_ = false;
+    framePolls_ = 0;
+    if (now >= nextFrameMs_) {
+      nextFrameMs_ += frameMs_;
+      if (nextFrameMs_ <= now) nextFrameMs_ = now + frameMs_;
+    }
+    // Without a sound card nothing else drops the tones that have ended.
+    if (!audio_) machine_->speaker().ToneAt(now);
+  }
+
+  void WaitUntilFrameOrEvent() {
+    const double left = nextFrameMs_ - NowMs();
+    WaitForEvents(std::max(1, static_cast<int>(std::ceil(left))));
+    StopIfAsked();
+    TypeKeys();
+  }
+
+  void WaitForEvents(int ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) {
+      Handle(event);
+      Pump();
+    }
+  }
+
+  Display& display_;
+  std::FILE* trace_;
+  Machine* machine_ = nullptr;
+  SpeakerOutput* audio_ = nullptr;
+  KeyFeed feed_;
+  const Clock::time_point epoch_ = Clock::now();
+  std::vector<Rgb> pixels_ = std::vector<Rgb>(kScreenWidth * kScreenHeight);  // in the window
+  std::vector<Rgb> next_ = std::vector<Rgb>(kScreenWidth * kScreenHeight);
+  bool shown_ = false;
+  std::optional<Adapter> rendered_;  // what pixels_ shows
+  BlinkPhase renderedPhase_;
+  double frameMs_;
+  double nextFrameMs_ = 0;
+  double nextPumpMs_ = 0;
+  double lastReadMs_ = 0;
+  int emptyPolls_ = 0;
+  int framePolls_ = 0;
+  bool keyTaken_ = false;
+  bool closed_ = false;
+};
+
+void CannotOpen(std::ostream& errors, const std::string& reason) {
+  errors << "zumbrix: cannot open a window (" << reason
+         << "); use --headless to run without a display\n";
+}
+
+}  // namespace
+
+int RunWindow(const Options& options, const Program& program, std::ostream& errors) {
+  SdlVideo video;
+  if (!video.ok()) {
+    CannotOpen(errors, SDL_GetError());
+    return 1;
+  }
+  std::string error;
+  auto display = Display::Open(FittingScale(options.scale), error);
+  if (!display) {
+    CannotOpen(errors, error);
+    return 1;
+  }
+
+  std::FILE* trace = nullptr;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
+  if (options.traceFile == "-") {
+    trace = stdout;
+  } else if (!options.traceFile.empty()) {
+    traceFile.reset(std::fopen(options.traceFile.c_str(), "w"));
+    if (!traceFile) {
+      errors << "zumbrix: cannot write the trace to " << options.traceFile << "\n";
+      return 2;
+    }
+    trace = traceFile.get();
+  }
+
+  StopSignals signals;
+  WindowHost host(*display, trace);
+  Machine machine(host, Disk(options.drive, options.resources));
+  std::unique_ptr<SpeakerOutput> audio;
+  if (!options.mute) {
+    audio = SpeakerOutput::Open(machine.speaker(), host.epoch(), error);
+    if (!audio) errors << "zumbrix: no sound (" << error << ")\n";
+  }
+  host.Attach(machine, audio.get());
+  SDL_StartTextInput();
+  int status;
+  try {
+    status = program(machine);
+    host.Trace("end " + std::to_string(status));
+  } catch (const RunStopped& stop) {
+    status = stop.status;
+  }
+  // The audio thread stops before the speaker it reads goes away.
+  audio.reset();
+  return status;
+}
+
+}  // namespace zumbrix::platform::window

@@ -1,0 +1,435 @@
+// The window as a person uses it: a virtual X display, real key events
+// through the X server, and screenshots of the window, compared with the
+// headless run of the same keys. Skipped where Xvfb, xdotool or xwd is not
+// installed (tools/setup.sh installs them).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness_runner.h"
+
+extern char** environ;
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool Installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// The environment of this process with some variables set or replaced.
+std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const auto& o : overrides)
+      replaced |= entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (auto& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// A child process, killed if it is still running when it goes.
+class Process {
+ public:
+  // `quiet`: standard error goes to /dev/null.
+  Process(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false) {
+    auto args = Pointers(argv);
+    auto envp = Pointers(env);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (quiet) ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Process() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool Running() { return pid_ > 0 && !Exited(); }
+
+  // The exit status once the process has ended within `timeout` (-1 killed
+  // by a signal), nullopt if it is still running.
+  std::optional<int> Wait(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!Exited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    return status_;
+  }
+
+ private:
+  bool Exited() {
+    if (status_) return true;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// An X server of its own on a free display number (Xvfb picks it).
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                             "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                    Environment({}), true);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  const std::string& name() const { return name_; }  // empty when it did not start
+
+ private:
+  std::optional<Process> server_;
+  std::string name_;
+};
+
+struct Command {
+  int status;
+  std::string output;
+};
+
+Command Shell(const std::string& command) {
+  Command result{-1, {}};
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[65536];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The keys the program took, in script notation, from a trace file.
+std::vector<std::string> KeysTaken(const fs::path& trace) {
+  std::vector<std::string> keys;
+  std::istringstream lines(Slurp(trace));
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find(" key ");
+    if (at != std::string::npos) keys.push_back(line.substr(at + 5));
+  }
+  return keys;
+}
+
+bool Traced(const fs::path& trace, const std::string& event) {
+  return Slurp(trace).find(" " + event + "\n") != std::string::npos;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image ReadPng(const fs::path& file) {
+  Image image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return image;
+  png.format = PNG_FORMAT_BGRA;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
+  for (auto& p : image.pixels) p &= 0xFFFFFF;  // little-endian BGRA: alpha in the top byte
+  return image;
+}
+
+// An X window dump (xwd): a big-endian header, the window's name, a colour
+// map, then the pixels in the server's byte order.
+Image ParseXwd(const std::string& data) {
+  Image image;
+  if (data.size() < 100) return image;
+  auto field = [&](int i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
+    return static_cast<std::uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+  };
+  const std::uint32_t headerSize = field(0), width = field(4), height = field(5),
+                      byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                      redMask = field(14), greenMask = field(15), blueMask = field(16),
+                      colours = field(19);
+  if (bitsPerPixel != 32) return image;
+  const std::size_t start = headerSize + 12 * colours;
+  if (data.size() < start + static_cast<std::size_t>(bytesPerLine) * height) return image;
+  auto channel = [](std::uint32_t value, std::uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return (value >> shift) & 0xFF;
+  };
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + start +
+                      static_cast<std::size_t>(y) * bytesPerLine + 4 * x;
+      const std::uint32_t v =
+          byteOrder == 0 ? (b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0])
+                         : (static_cast<std::uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+      image.pixels.push_back(channel(v, redMask) << 16 | channel(v, greenMask) << 8 |
+                             channel(v, blueMask));
+    }
+  }
+  return image;
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The picture's place in a window of the given size: the largest rectangle
+// of the monitor's 4:3 shape, centred, black bars beside or above and below.
+Rect FourByThree(int width, int height) {
+  if (width * 3 > height * 4) {
+    const int w = static_cast<int>(std::lround(height * 4.0 / 3.0));
+    return {(width - w) / 2, 0, w, height};
+  }
+  const int h = static_cast<int>(std::lround(width * 3.0 / 4.0));
+  return {0, (height - h) / 2, width, h};
+}
+
+// Compares the window's picture with the headless run's shots, logical pixel
+// by logical pixel, each sampled at the centre of its rectangle in the window.
+// The shots were taken over half a second, so blinking characters and the
+// cursor appear in both phases: where the shots differ, the window must show
+// one of them; everywhere else exactly what they all show.
+void ExpectSamePicture(const Image& window, const std::vector<Image>& shots, const char* what) {
+  ASSERT_GT(window.width, 0) << what;
+  const Rect r = FourByThree(window.width, window.height);
+  int mismatches = 0, blinking = 0;
+  std::ostringstream first;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int wx = r.x + static_cast<int>((x + 0.5) * r.w / 640.0);
+      const int wy = r.y + static_cast<int>((y + 0.5) * r.h / 200.0);
+      const std::uint32_t seen = window.At(wx, wy);
+      bool match = false, varies = false;
+      for (const Image& shot : shots) {
+        match |= shot.At(x, y) == seen;
+        varies |= shot.At(x, y) != shots[0].At(x, y);
+      }
+      blinking += varies;
+      if (!match && mismatches++ < 5) {
+        first << " (" << x << "," << y << ") window " << std::hex << seen << " shot "
+              << shots[0].At(x, y) << std::dec;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << what << ":" << first.str();
+  // What blinks is a small part of the screen, or the comparison says little.
+  EXPECT_LT(blinking, 640 * 200 / 100) << what;
+}
+
+class WindowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+      if (!Installed(tool))
+        GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+    ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
+  }
+
+  // Starts the editor's window on the virtual display, tracing to trace_.
+  void StartWindow() {
+    window_.emplace(std::vector<std::string>{ZUMBRIX_BINARY, "--scale", "2", "--mute",
+                                             "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
+                                             drive_.path().string(), "--trace", trace_.string()},
+                    // The X libraries keep allocations until exit; leak reports from them
+                    // would say nothing about the editor, so this child alone runs without.
+                    Environment({"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11",
+                                 "ASAN_OPTIONS=detect_leaks=0"}));
+    ASSERT_GT(window_->pid(), 0);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (windowId_.empty() && std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(window_->Running()) << "the window's program ended";
+      windowId_ = X("xdotool search --name '^Zumbrix$'").output;
+      if (!windowId_.empty()) windowId_ = windowId_.substr(0, windowId_.find('\n'));
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(windowId_.empty()) << "no window titled Zumbrix";
+    // Waiting on the title screen.
+    while (!Traced(trace_, "mode 0 80") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    X("xdotool windowfocus --sync " + windowId_ + " mousemove --window " + windowId_ + " 50 50");
+    std::this_thread::sleep_for(300ms);
+  }
+
+  Command X(const std::string& command) {
+    return Shell("DISPLAY=" + display_.name() + " " + command + " 2>/dev/null");
+  }
+
+  // Presses an X key and waits until the program has taken it (`taken`
+  // keys in all), then a little longer, so that it is ready for the next:
+  // keys typed while it redraws the menu would be flushed.
+  void Press(const std::string& key, std::size_t taken) {
+    X("xdotool key " + key);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (KeysTaken(trace_).size() < taken && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(250ms);
+  }
+
+  Image Screenshot() { return ParseXwd(X("xwd -silent -id " + windowId_).output); }
+
+  VirtualDisplay display_;
+  TempFolder drive_;
+  TempFolder scratch_;
+  fs::path trace_ = scratch_.path() / "window-trace.txt";
+  std::optional<Process> window_;
+  std::string windowId_;
+};
+
+TEST_F(WindowEndToEnd, RealKeysGiveTheSameRunAndPictureAsHeadless) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  // X key, and what the program must take from it ("" for Num Lock). The X
+  // server starts with Num Lock off; KP_Right and KP_Down are the keypad's 6
+  // and 2 pressed alone then, KP_8 and KP_4 its 8 and 4 with Num Lock on.
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Escape", "{Esc}"},       // leaves the title screen
+      {"Down", "{Down}"},        // the star: row 2, column 1
+      {"KP_Right", "{Right}"},   // row 2, column 2
+      {"Num_Lock", ""},          //
+      {"KP_8", "8"},             // row 1, column 2
+      {"KP_4", "4"},             // row 1, column 1
+      {"Num_Lock", ""},          //
+      {"KP_Down", "{Down}"},     // row 2, column 1
+      {"Right", "{Right}"},      // row 2, column 2
+      {"Up", "{Up}"},            // row 1, column 2
+      {"shift+Tab", "{S-Tab}"},  // no meaning on the menu
+      {"F1", "{F1}"},            // the help screen ...
+      {"Return", "{Enter}"},     // ... until a key: the menu again, star on "Enter some text"
+      {"Return", "{Enter}"},     // that item, which comes back to the menu
+      {"Down", "{Down}"},        // row 2, column 1
+      {"KP_Right", "{Right}"},   // row 2, column 2
+  };
+  std::string script;
+  std::vector<std::string> expected;
+  for (const auto& [x, taken] : keys) {
+    if (!taken.empty()) expected.push_back(taken);
+    ASSERT_NO_FATAL_FAILURE(Press(x, expected.size()));
+    ASSERT_TRUE(window_->Running());
+    script += taken;
+  }
+  EXPECT_EQ(KeysTaken(trace_), expected) << "each key exactly once, in order";
+
+  // The same keys headless; shots over half a second of waiting.
+  const auto headlessTrace = scratch_.path() / "headless-trace.txt";
+  std::vector<fs::path> shotFiles;
+  for (int i = 0; i < 5; ++i) {
+    shotFiles.push_back(scratch_.path() / ("shot" + std::to_string(i) + ".png"));
+    script += (i ? "{wait 2}" : "") + std::string("{shot ") + shotFiles.back().string() + "}";
+  }
+  TempFolder headlessDrive;
+  const Command headless =
+      Shell(std::string(ZUMBRIX_BINARY) + " --headless --resources '" + ZUMBRIX_TEST_RESOURCES +
+            "' --drive '" + headlessDrive.path().string() + "' --trace '" + headlessTrace.string() +
+            "' --keys '" + script + "' 2>&1");
+  ASSERT_EQ(headless.status, 0) << headless.output;
+  EXPECT_EQ(KeysTaken(headlessTrace), expected);
+  std::vector<Image> shots;
+  for (const auto& file : shotFiles) {
+    shots.push_back(ReadPng(file));
+    ASSERT_EQ(shots.back().width, 640) << file;
+    ASSERT_EQ(shots.back().height, 200) << file;
+  }
+
+  const Image shown = Screenshot();
+  EXPECT_EQ(shown.width, 1280);
+  EXPECT_EQ(shown.height, 960);
+  ExpectSamePicture(shown, shots, "window of 1280 x 960");
+
+  // A wider window: the picture keeps its shape between black bars.
+  X("xdotool windowmove --sync " + windowId_ + " 0 0 windowsize --sync " + windowId_ + " 1500 700");
+  std::this_thread::sleep_for(300ms);
+  const Image wide = Screenshot();
+  ASSERT_EQ(wide.width, 1500);
+  ASSERT_EQ(wide.height, 700);
+  ExpectSamePicture(wide, shots, "window of 1500 x 700");
+  const Rect r = FourByThree(wide.width, wide.height);
+  int lit = 0;
+  for (int y = 0; y < wide.height; ++y) {
+    for (int x = 0; x < wide.width; ++x) {
+      if (x >= r.x - 1 && x <= r.x + r.w) continue;  // the picture, and a pixel of rounding
+      lit += wide.At(x, y) != 0;
+    }
+  }
+  EXPECT_EQ(lit, 0) << "the bars beside the picture are black";
+
+  EXPECT_TRUE(window_->Running());
+}
+
+TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    windowId_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    ASSERT_EQ(::kill(window_->pid(), signal), 0);
+    EXPECT_EQ(window_->Wait(5s), std::optional<int>(0)) << "signal " << signal;
+  }
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
+  TempFolder drive;
+  const Command run =
+      Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 " +
+            std::string(ZUMBRIX_BINARY) + " --mute --drive '" + drive.path().string() +
+            "' 2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
