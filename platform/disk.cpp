@@ -303,15 +303,30 @@ struct Resolution {
   fs::path path;
 };
 
-Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::string_view name) {
+enum class Use { kRead, kWrite };
+
+// The resource screens come with the program, in their own folder. A file of
+// the same name on the drive is read instead, as it would be in one DOS
+// directory; and a picture saved under such a name goes to the drive, never
+// over the program's own screens.
+std::optional<fs::path> ResourceFile(const fs::path& drive, const fs::path& resources,
+                                     std::string_view name, Use use) {
+  if (!IsResourceName(name)) return std::nullopt;
+  const auto onDrive = FindEntry(drive, std::string(name));
+  if (onDrive || use == Use::kWrite) return onDrive ? *onDrive : drive / std::string(name);
+  const auto entry = FindEntry(resources, std::string(name));
+  return entry ? *entry : resources / std::string(name);
+}
+
+Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::string_view name,
+                       Use use = Use::kRead) {
   Resolution resolution;
   if (name.empty()) {
     resolution.status = kBadFileName;
     return resolution;
   }
-  if (IsResourceName(name)) {
-    const auto entry = FindEntry(resources, std::string(name));
-    resolution.path = entry ? *entry : resources / std::string(name);
+  if (auto resource = ResourceFile(drive, resources, name, use)) {
+    resolution.path = std::move(*resource);
     return resolution;
   }
   ParsedName parsed = Parse(name, false);
@@ -448,7 +463,7 @@ int Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) c
 }
 
 int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const {
-  const Resolution resolution = ResolveName(drive_, resources_, dosName);
+  const Resolution resolution = ResolveName(drive_, resources_, dosName, Use::kWrite);
   if (resolution.status != 0) return resolution.status;
   if (IsFolder(resolution.path)) return kAccessError;
   errno = 0;
@@ -466,10 +481,9 @@ int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> byte
 
 std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   std::vector<DirEntry> listed;
-  if (IsResourceName(pattern)) {
-    const auto entry = FindEntry(resources_, std::string(pattern));
+  if (const auto entry = ResourceFile(drive_, resources_, pattern, Use::kRead)) {
     std::error_code ec;
-    if (!entry || !fs::is_regular_file(fs::status(*entry, ec))) return listed;
+    if (!fs::is_regular_file(fs::status(*entry, ec))) return listed;
     DirEntry found = ShortName(entry->filename().string());
     found.size = fs::file_size(*entry, ec);
     found.modified = fs::last_write_time(*entry, ec);

@@ -4,7 +4,8 @@
 // DOS names are matched case-insensitively against the folder's entries, so
 // "zumb.001" finds ZUMB.001. Both "\" and "/" separate folders; a leading "C:"
 // is the drive itself; nothing resolves outside the drive's folder. The bare
-// names ZUMB.001 to ZUMB.008 are looked up in the resources folder.
+// names ZUMB.001 to ZUMB.008 are read from the resources folder unless the
+// drive has a file of that name; they are always written to the drive.
 //
 // Results that can fail return a failure number of the services' table (0 when
 // all went well): 53 file not found, 64 bad file name, 70 permission denied,

@@ -211,6 +211,23 @@ TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "NEWPIC.PIC"), 0);
 }
 
+TEST_F(DiskTest, ResourceNamesAreSavedOnTheDriveAndReadFromItThen) {
+  const Disk d = disk();
+  const std::vector<std::uint8_t> picture(16391, 0x42);
+  ASSERT_EQ(d.WriteFile("zumb.001", picture), 0);
+  // The program's own title screen is left alone.
+  EXPECT_EQ(fs::file_size(resources_ / "ZUMB.001"), 4007u);
+  EXPECT_EQ(fs::file_size(drive_ / "zumb.001"), 16391u);
+  std::vector<std::uint8_t> read;
+  ASSERT_EQ(d.ReadFile("ZUMB.001", read), 0);
+  EXPECT_EQ(read, picture);
+  ASSERT_EQ(d.List("ZUMB.001").size(), 1u);
+  EXPECT_EQ(d.List("ZUMB.001")[0].size, 16391u);
+  // Names the drive lacks still come from the resources folder.
+  ASSERT_EQ(d.ReadFile("zumb.002", read), 0);
+  EXPECT_EQ(read.size(), 4006u);
+}
+
 TEST_F(DiskTest, ListMatchesShortNamesAsDosDir) {
   const Disk d = disk();
   struct Case {
