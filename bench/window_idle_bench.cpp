@@ -1,0 +1,288 @@
+// The window under a virtual X display: what it costs while the program
+// waits for a key, what one frame costs, and how soon a key shows.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/window/display.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The program beside the resources in the build folder.
+const fs::path kZumbrix = fs::path(ZUMBRIX_TEST_RESOURCES).parent_path() / "zumbrix";
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class Process {
+ public:
+  Process(std::vector<std::string> argv, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Xvfb on a display number it picks.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                             "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::optional<Process> server_;
+  std::string name_;
+};
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Processor time of all the threads of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns / 1e9;
+  }
+  return total;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The editor in a window on its own virtual display, on the title screen.
+struct RunningWindow {
+  explicit RunningWindow(int scale) {
+    if (display.name().empty()) return;
+    trace = fs::temp_directory_path() / ("zumbrix-bench-trace-" + std::to_string(getpid()));
+    window.emplace(
+        std::vector<std::string>{kZumbrix.string(), "--scale", std::to_string(scale), "--mute",
+                                 "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
+                                 fs::temp_directory_path().string(), "--trace", trace.string()},
+        std::vector<std::string>{"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"});
+    const auto until = Clock::now() + 20s;
+    while (id.empty() && Clock::now() < until) {
+      id = X("xdotool search --name '^Zumbrix$'");
+      if (!id.empty()) id = id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(50ms);
+    }
+    while (Slurp(trace).find(" mode 0 80\n") == std::string::npos && Clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    X("xdotool windowfocus --sync " + id + " mousemove --window " + id + " 50 50");
+    std::this_thread::sleep_for(500ms);
+  }
+  ~RunningWindow() {
+    std::error_code error;
+    fs::remove(trace, error);
+  }
+  bool ok() const { return window && window->pid() > 0 && !id.empty(); }
+  std::string X(const std::string& command) {
+    return Shell("DISPLAY=" + display.name() + " " + command + " 2>/dev/null");
+  }
+  // The share of one core the program used over `seconds`.
+  double CpuPercent(double seconds) {
+    const double before = CpuSeconds(window->pid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return 100.0 * (CpuSeconds(window->pid()) - before) / wall;
+  }
+
+  VirtualDisplay display;
+  fs::path trace;
+  std::optional<Process> window;
+  std::string id;
+};
+
+bool ToolsMissing(benchmark::State& state) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!Installed(tool)) {
+      state.SkipWithError((std::string(tool) + " is not installed").c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+// The program waiting for a key: on the title screen (a waiting read) and on
+// the main menu (a loop of polls), for five seconds each.
+void BM_WindowIdleCpu(benchmark::State& state) {
+  if (ToolsMissing(state)) return;
+  RunningWindow run(static_cast<int>(state.range(0)));
+  if (!run.ok()) {
+    state.SkipWithError("the window did not start");
+    return;
+  }
+  double title = 0, menu = 0;
+  for (auto _ : state) {
+    title = run.CpuPercent(5.0);
+    run.X("xdotool key space");
+    std::this_thread::sleep_for(1s);
+    menu = run.CpuPercent(5.0);
+  }
+  state.counters["title_cpu_percent"] = title;
+  state.counters["menu_cpu_percent"] = menu;
+}
+BENCHMARK(BM_WindowIdleCpu)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From a key sent to the X server to the window showing its effect, watched
+// with window dumps: F1 brings the help screen, Enter the menu back (the
+// menu's own star blinks, so its moves can hide in the blink's off phase).
+// An upper bound: it includes starting xdotool and the dumps' own time (a few
+// milliseconds at this size).
+void BM_WindowKeyToFrame(benchmark::State& state) {
+  if (ToolsMissing(state)) return;
+  RunningWindow run(1);
+  if (!run.ok()) {
+    state.SkipWithError("the window did not start");
+    return;
+  }
+  run.X("xdotool key space");
+  std::this_thread::sleep_for(1s);
+  const std::string dump = "xwd -silent -id " + run.id;
+  std::vector<double> latencies;
+  bool help = true;
+  for (auto _ : state) {
+    const std::string before = run.X(dump);
+    const auto sent = Clock::now();
+    run.X(std::string("xdotool key ") + (help ? "F1" : "Return"));
+    help = !help;
+    double ms = -1;
+    while (Clock::now() - sent < 2s) {
+      if (run.X(dump) != before) {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        break;
+      }
+    }
+    latencies.push_back(ms);
+    std::this_thread::sleep_for(300ms);
+  }
+  // What sending a key and one dump cost by themselves: Shift alone types nothing.
+  std::vector<double> overheads;
+  for (int i = 0; i < 10; ++i) {
+    const auto start = Clock::now();
+    run.X("xdotool key Shift_L");
+    run.X(dump);
+    overheads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::sort(overheads.begin(), overheads.end());
+  state.counters["median_ms"] = latencies[latencies.size() / 2];
+  state.counters["worst_ms"] = latencies.back();
+  state.counters["tools_ms"] = overheads[overheads.size() / 2];
+}
+BENCHMARK(BM_WindowKeyToFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// One frame of the menu screen: rendering it and putting it in a window of
+// scale x 640 by scale x 480.
+void BM_WindowFrame(benchmark::State& state) {
+  if (ToolsMissing(state)) return;
+  VirtualDisplay display;
+  if (display.name().empty()) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  setenv("DISPLAY", display.name().c_str(), 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  std::string error;
+  {
+    auto window = zumbrix::platform::window::Display::Open(static_cast<int>(state.range(0)), error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+    } else {
+      zumbrix::platform::Adapter adapter;
+      for (int i = 0; i < 4000; i += 2) {
+        adapter.memory[i] = static_cast<std::uint8_t>(33 + (i / 2) % 90);
+        adapter.memory[i + 1] = i % 160 == 20 ? 0x92 : 0x71;
+      }
+      std::vector<zumbrix::platform::Rgb> pixels(zumbrix::platform::kScreenWidth *
+                                                 zumbrix::platform::kScreenHeight);
+      bool shown = true;
+      for (auto _ : state) {
+        zumbrix::platform::RenderScreen(
+            adapter, {.charactersShown = shown, .cursorShown = shown},
+            std::span<zumbrix::platform::Rgb,
+                      zumbrix::platform::kScreenWidth * zumbrix::platform::kScreenHeight>(pixels));
+        window->Show(pixels);
+        shown = !shown;
+      }
+    }
+  }
+  SDL_Quit();
+}
+BENCHMARK(BM_WindowFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
