@@ -174,8 +174,9 @@ bool ToolsMissing(benchmark::State& state) {
   return false;
 }
 
-// The program waiting for a key: on the title screen (a waiting read) and on
-// the main menu (a loop of polls), for five seconds each.
+// The program waiting for a key, five seconds each: on the title screen (a
+// waiting read), on the main menu (a loop of polls) and in draw mode (a loop
+// that puts its cursor on, polls and takes it off again).
 void BM_WindowIdleCpu(benchmark::State& state) {
   if (ToolsMissing(state)) return;
   RunningWindow run(static_cast<int>(state.range(0)));
@@ -183,15 +184,30 @@ void BM_WindowIdleCpu(benchmark::State& state) {
     state.SkipWithError("the window did not start");
     return;
   }
-  double title = 0, menu = 0;
+  double title = 0, menu = 0, draw = 0;
   for (auto _ : state) {
     title = run.CpuPercent(5.0);
     run.X("xdotool key space");
     std::this_thread::sleep_for(1s);
     menu = run.CpuPercent(5.0);
+    // The star to "Enter draw mode", two rows down, and that item.
+    for (const char* key : {"Down", "Down", "Return"}) {
+      run.X(std::string("xdotool key ") + key);
+      std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(1s);
+    // Start-up switches to the graphics screen once to build its icons; draw
+    // mode is the second time.
+    const std::string trace = Slurp(run.trace);
+    if (trace.find(" mode 2 80\n") == trace.rfind(" mode 2 80\n")) {
+      state.SkipWithError("draw mode did not start");
+      return;
+    }
+    draw = run.CpuPercent(5.0);
   }
   state.counters["title_cpu_percent"] = title;
   state.counters["menu_cpu_percent"] = menu;
+  state.counters["draw_cpu_percent"] = draw;
 }
 BENCHMARK(BM_WindowIdleCpu)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 

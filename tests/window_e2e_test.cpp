@@ -282,15 +282,30 @@ class WindowEndToEnd : public ::testing::Test {
     ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
   }
 
-  // Starts the editor's window on the virtual display, tracing to trace_.
-  void StartWindow() {
-    window_.emplace(std::vector<std::string>{ZUMBRIX_BINARY, "--scale", "2", "--mute",
-                                             "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
-                                             drive_.path().string(), "--trace", trace_.string()},
-                    // The X libraries keep allocations until exit; leak reports from them
-                    // would say nothing about the editor, so this child alone runs without.
-                    Environment({"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11",
-                                 "ASAN_OPTIONS=detect_leaks=0"}));
+  // Starts the editor's window on the virtual display, tracing to trace_;
+  // without sound unless `sound` names the file the sound card writes.
+  void StartWindow(const fs::path& sound = {}) {
+    std::vector<std::string> args{ZUMBRIX_BINARY,
+                                  "--scale",
+                                  "2",
+                                  "--resources",
+                                  ZUMBRIX_TEST_RESOURCES,
+                                  "--drive",
+                                  drive_.path().string(),
+                                  "--trace",
+                                  trace_.string()};
+    // The X libraries keep allocations until exit; leak reports from them
+    // would say nothing about the editor, so this child alone runs without.
+    std::vector<std::string> env{"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11",
+                                 "ASAN_OPTIONS=detect_leaks=0"};
+    if (sound.empty()) {
+      args.push_back("--mute");
+    } else {
+      // SDL's sound card that writes its samples to a file, in real time.
+      env.push_back("SDL_AUDIODRIVER=disk");
+      env.push_back("SDL_DISKAUDIOFILE=" + sound.string());
+    }
+    window_.emplace(args, Environment(env), !sound.empty());
     ASSERT_GT(window_->pid(), 0);
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (windowId_.empty() && std::chrono::steady_clock::now() < until) {
@@ -417,6 +432,76 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(StartWindow());
     ASSERT_EQ(::kill(window_->pid(), signal), 0);
     EXPECT_EQ(window_->Wait(5s), std::optional<int>(0)) << "signal " << signal;
+  }
+}
+
+TEST_F(WindowEndToEnd, HeldKeysRepeatAndAltEnterIsNotAKey) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  ASSERT_NO_FATAL_FAILURE(Press("Escape", 1));
+  X("xdotool key alt+Return");
+  X("xdotool keydown Right sleep 1.5 keyup Right");
+  std::this_thread::sleep_for(300ms);
+  const auto keys = KeysTaken(trace_);
+  ASSERT_GE(keys.size(), 2u);
+  // The key itself, then its repeats after the keyboard's delay (well over
+  // one repeat in the second that follows it at any usual rate).
+  EXPECT_GE(keys.size(), 5u);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(keys[i], "{Right}") << i;
+}
+
+// A sound card's samples: 32-bit floats, one channel, 48000 a second.
+std::vector<float> ReadSamples(const fs::path& file) {
+  const std::string bytes = Slurp(file);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+TEST_F(WindowEndToEnd, TonesReachTheSoundCardAtTheirPitchAndLength) {
+  const fs::path sound = scratch_.path() / "sound.raw";
+  ASSERT_NO_FATAL_FAILURE(StartWindow(sound));
+  ASSERT_NO_FATAL_FAILURE(Press("Escape", 1));
+  // F2 on the menu: the sound switch, with its fixed tick of 2500 Hz for one
+  // clock tick (55 ms), whichever way it switches.
+  ASSERT_NO_FATAL_FAILURE(Press("F2", 2));
+  ASSERT_NO_FATAL_FAILURE(Press("F2", 3));
+  std::this_thread::sleep_for(300ms);
+  ::kill(window_->pid(), SIGTERM);
+  ASSERT_EQ(window_->Wait(5s), std::optional<int>(0));
+
+  const auto samples = ReadSamples(sound);
+  constexpr double kRate = 48000;
+  ASSERT_GT(samples.size(), kRate);
+  // The stretches of sound, split where 10 ms pass in silence.
+  struct Burst {
+    std::size_t first, last;
+  };
+  std::vector<Burst> bursts;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0.0f) continue;
+    if (bursts.empty() || i - bursts.back().last > kRate / 100) bursts.push_back({i, i});
+    bursts.back().last = i;
+  }
+  ASSERT_EQ(bursts.size(), 2u) << "one tone for each F2";
+  for (const Burst& b : bursts) {
+    const double ms = (b.last - b.first) * 1000.0 / kRate;
+    EXPECT_NEAR(ms, 1000.0 / 18.2, 10.0);
+    int crossings = 0;
+    float peak = 0;
+    for (std::size_t i = b.first + 1; i <= b.last; ++i) {
+      crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+      peak = std::max(peak, std::abs(samples[i]));
+    }
+    EXPECT_NEAR(crossings / 2.0 / (ms / 1000.0), 2500.0, 100.0);
+    // It fades in and out: in its first and last half millisecond (more
+    // than a period) it stays well below its height.
+    float start = 0, end = 0;
+    for (std::size_t i = 0; i < kRate / 2000; ++i) {
+      start = std::max(start, std::abs(samples[b.first + i]));
+      end = std::max(end, std::abs(samples[b.last - i]));
+    }
+    EXPECT_LT(start, 0.3 * peak);
+    EXPECT_LT(end, 0.3 * peak);
   }
 }
 

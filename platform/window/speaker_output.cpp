@@ -16,6 +16,7 @@ constexpr double kBellMs = 150.0;
 // The queue is looked at once a millisecond of the timeline: tone edges are
 // placed to the millisecond, well inside their ramps.
 constexpr double kStepMs = 1.0;
+constexpr double kBridgeMs = 2.0;
 
 }  // namespace
 
@@ -86,7 +87,11 @@ void SpeakerOutput::Fill(float* samples, int count) {
   for (int at = 0; at < count; at += step) {
     const int n = std::min(step, count - at);
     const double ms = audioMs_ + at * 1000.0 / rate_;
-    const auto tone = speaker_.ToneAt(ms);
+    auto tone = speaker_.ToneAt(ms);
+    // A tone that follows another starts when the program's wait for the
+    // first has returned, a moment after its end: the speaker goes straight
+    // on from one to the next, and so does the wave.
+    if (!tone) tone = speaker_.ToneAt(ms + kBridgeMs);
     const std::span<float> chunk(samples + at, static_cast<std::size_t>(n));
     tone_.Mix(tone ? TimerFrequency(tone->frequency) : 0.0, chunk);
     bell_.Mix(ms >= bellStart && ms < bellStart + kBellMs ? kBellHz : 0.0, chunk);
