@@ -8,8 +8,9 @@
 namespace zumbrix::platform::window {
 
 namespace {
-constexpr int kShownHeight = 480;  // the 4:3 height of 640 pixels
+
 constexpr double kDefaultRefreshHz = 60.0;
+
 // Whether the renderer is OpenGL done by the processor (no graphics card, as
 // under a virtual X server or in many virtual machines).
 bool RunsOnTheProcessor(SDL_Renderer* renderer) {

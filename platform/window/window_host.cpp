@@ -97,11 +97,12 @@ class SdlVideo {
 int FittingScale(int scale) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale;
-  while (scale > 1 && (scale * kScreenWidth > usable.w || scale * 480 > usable.h)) --scale;
+  while (scale > 1 && (scale * kScreenWidth > usable.w || scale * kShownHeight > usable.h)) --scale;
   return scale;
 }
 
-// Whether two adapter states show the same picture (at the same blink phase).
+// Whether two adapter states show the same picture at the same blink phase:
+// every field RenderScreen reads.
 bool SameScreen(const Adapter& a, const Adapter& b) {
   return a.mode == b.mode && a.columns == b.columns && a.colourSelect == b.colourSelect &&
          a.border == b.border && a.row == b.row && a.column == b.column &&
