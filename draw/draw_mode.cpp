@@ -225,7 +225,7 @@ bool Editor::HandleDrawKey(const std::string& key) {
       {KeyTest::kEndsIn, ";", nullptr,
        [](Editor& e, const std::string&) {
          e.sv_.Sound(2500, e.st_.SoundDuration);
-         e.st_.HelpPage = "2";
+         e.st_.HelpPage.assign(1, '2');
          e.ShowHelpPage();
        },
        Then::kNextRow},

@@ -218,7 +218,12 @@ TEST_F(CommandInterpreterTest, PauseWaitsForOneKeyAfterEachScreenful) {
   for (const Case c : {Case{18, 0}, Case{19, 1}, Case{41, 1}, Case{42, 2}}) {
     fs::remove_all(root_ / "drive");
     fs::create_directory(root_ / "drive");
-    for (int i = 0; i < c.files; ++i) MakeFile("F" + std::to_string(100 + i) + ".PIC", 1);
+    for (int i = 0; i < c.files; ++i) {
+      std::string name(1, 'F');
+      name += std::to_string(100 + i);
+      name += ".PIC";
+      MakeFile(name, 1);
+    }
     ClearText(0x07);
     host_.trace.clear();
     host_.screensAtWait.clear();

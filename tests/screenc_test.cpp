@@ -128,7 +128,11 @@ TEST_F(ScreencTest, CompilesCharactersAndColoursIntoCells) {
 TEST_F(ScreencTest, WithoutDeclarationsTakesAllTwentyFiveRowsInLightGreyOnBlack) {
   // Byte order mark and CRLF line ends, as some editors save files.
   std::string source = "\xEF\xBB\xBF";
-  for (int row = 1; row <= 25; ++row) source += "|" + std::to_string(row) + "\r\n";
+  for (int row = 1; row <= 25; ++row) {
+    source += '|';
+    source += std::to_string(row);
+    source += "\r\n";
+  }
   const Outcome outcome = Compile(source);
   ASSERT_TRUE(outcome.ok) << outcome.messages;
   const std::vector<unsigned char> image = ReadBytes(Output());
