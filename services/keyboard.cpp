@@ -55,12 +55,11 @@ std::string Services::ReadKeyString(platform::KeyRead kind) {
   return machine_.ReadKey(kind).value_or(std::string());
 }
 
+// PollKey reads only the keyboard buffer. A scan code that WaitKey held back
+// belongs to a key already taken: a poll drops it, so it can neither act a
+// second time here nor end the next "press any key" wait at once.
 std::string Services::PollKey() {
-  if (heldScanCode_) {
-    const char code = *heldScanCode_;
-    heldScanCode_.reset();
-    return std::string(1, code);
-  }
+  heldScanCode_.reset();
   return ReadKeyString(platform::KeyRead::kPoll);
 }
 

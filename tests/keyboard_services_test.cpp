@@ -27,6 +27,14 @@ TEST_F(Keyboard, PollKeyReturnsWholeKeyStringsOrNothing) {
   EXPECT_EQ(host.events.back(), "0 key {F1}");
 }
 
+TEST_F(Keyboard, APollNeverHandsOutAHeldScanCode) {
+  machine.keyboard().Type("\0P"s);
+  EXPECT_EQ(sv.WaitKey(), "\0"s);
+  EXPECT_EQ(sv.PollKey(), "");  // the buffer is empty: Down does not act twice
+  host.keys = {"x"};
+  EXPECT_EQ(sv.WaitKey(), "x");  // and the next wait waits for a new key
+}
+
 TEST_F(Keyboard, FlushDropsTypedAheadKeysButNotAHeldScanCode) {
   machine.keyboard().Type("\0P"s);
   EXPECT_EQ(sv.WaitKey(), "\0"s);

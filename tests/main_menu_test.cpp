@@ -218,6 +218,22 @@ TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
   EXPECT_EQ(StarOf(run), std::make_pair(11, 32));  // the menu drawn anew, then moved once
 }
 
+TEST(MainMenu, TheKeyThatClosesAScreenActsNoFurther) {
+  // An arrow closes the title, F1 closes the menu's help: neither moves the
+  // star or opens the help again.
+  const RunResult title = RunScript("{Down}");
+  EXPECT_EQ(StarOf(title), std::make_pair(11, 8));
+  const RunResult help = RunScript(std::string(kPastTitle) + "{F1}{F1}{Up}");
+  EXPECT_EQ(help.Count("tone 2500 1"), 1);
+  EXPECT_EQ(StarOf(help), std::make_pair(17, 8));
+  // A title closed by an arrow leaves no scan code for the next wait.
+  const RunResult wait = RunScript("{Down}{F1}");
+  ASSERT_GE(wait.trace.size(), 2u);
+  EXPECT_EQ(wait.trace[wait.trace.size() - 2], "tone 2500 1");
+  EXPECT_EQ(wait.trace.back(), "idle");  // the help waits for its key
+  EXPECT_EQ(wait.text.find("-*- Main Menu -*-"), std::string::npos);
+}
+
 TEST(MainMenu, KeysTypedBeforeTheStarIsDrawnAreDiscarded) {
   // Typed ahead while the exit question ends: the menu drawn anew flushes them.
   const RunResult run = RunMenu("{Up}{Left}{Enter}{ahead n{Right}{Right}{Down}}");
