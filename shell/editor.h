@@ -125,6 +125,14 @@ class Editor {
   void EnterText();
   void LoadPicture();
   void SavePicture();
+
+ private:
+  // The save dialog's own failure handler, and the full-width message screen
+  // that ends a failed load or save.
+  void SaveFailed();
+  void ShowFileMessage(std::string_view message);
+
+ public:
   void PrintPicture();
   void MagnifySpot();
   void ViewDirectory();

@@ -6,8 +6,6 @@ namespace zumbrix {
 
 void Editor::CadMode() {}
 void Editor::EnterText() {}
-void Editor::LoadPicture() {}
-void Editor::SavePicture() {}
 void Editor::PrintPicture() {}
 void Editor::MagnifySpot() {}
 void Editor::ViewDirectory() {}
