@@ -1,0 +1,299 @@
+// Picture files through the whole editor: saving, loading, the questions and
+// messages of both dialogs, and where failures go during and after a save.
+#include <gtest/gtest.h>
+
+#include "tests/harness_runner.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// From the menu's first item: {Right} reaches "Save a picture", {Left} wraps
+// to "Load a picture".
+const std::string kSave = "{Right}{Enter}";
+const std::string kLoad = "{Left}{Enter}";
+// Draw mode's pencil, pen down, three steps right from (320, 100), then back
+// to the menu: pixels 320-350 of row 100.
+const std::string kDrawLine = "{Up}{Up}{Enter} 666{Esc}";
+
+const std::string kHeader("\xFD\x00\xB8\x00\x00\x00\x40", 7);
+
+std::string Save(const std::string& name) {
+  return kSave + name + "{Enter}";
+}
+std::string Load(const std::string& name) {
+  return kLoad + name + "{Enter}";
+}
+
+// A picture file as the program writes it: header, then display memory.
+std::string PictureFile(const std::vector<unsigned char>& memory) {
+  return kHeader + std::string(memory.begin(), memory.end());
+}
+
+// Display memory with every shown byte patterned and the two gaps zero.
+std::vector<unsigned char> PatternedMemory() {
+  std::vector<unsigned char> m(16384, 0);
+  for (int bank = 0; bank < 2; ++bank)
+    for (int i = 0; i < 8000; ++i)
+      m[bank * 8192 + i] = static_cast<unsigned char>((i * 37 + bank * 11 + 5) & 0xFF);
+  return m;
+}
+
+// The display memory of the line kDrawLine leaves.
+std::vector<unsigned char> DrawnLineMemory() {
+  std::vector<unsigned char> m(16384, 0);
+  const int row = 50 * 80;  // pixel row 100: even bank, row 50
+  m[row + 40] = m[row + 41] = m[row + 42] = 0xFF;
+  m[row + 43] = 0xFE;
+  return m;
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+RunResult RunOn(const TempFolder& drive, const std::string& keys) {
+  return RunScript(std::string(kPastTitle) + keys,
+                   {.drive = drive.path(), .resources = {}, .atEnd = {}});
+}
+
+// The events after the last one equal to `event`.
+std::vector<std::string> After(const RunResult& run, const std::string& event) {
+  auto it = run.trace.end();
+  while (it != run.trace.begin() && *(it - 1) != event) --it;
+  return {it, run.trace.end()};
+}
+
+std::string Padded(const std::string& text, int column) {
+  std::string row(static_cast<std::size_t>(column - 1), ' ');
+  row += text;
+  row.resize(80, ' ');
+  return row;
+}
+
+// The message screen of a failed load or save: rows 1-5 empty, the message in
+// row 6, blinking black on light grey.
+void ExpectMessageScreen(const RunResult& run, const std::string& message) {
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(run.Row(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(run.Row(6), message);
+  EXPECT_EQ(run.Attr(6, 40), 0xF0);
+  EXPECT_EQ(run.Row(7), std::string(80, ' '));
+}
+
+const std::string kNotFound =
+    "         INVALID FILENAME OR FILE NOT FOUND - PRESS ANY KEY TO CONTINUE.        ";
+const std::string kIncompatible =
+    "              INCOMPATIBLE FILE FORMAT - PRESS ANY KEY TO CONTINUE.             ";
+const std::string kSaveError =
+    "                      ERROR WHIL SAVING - PRESS ANY KEY TO CONTINUE.            ";
+const std::string kUnsaved = "CURRENT PICTURE HAS NOT YET BEEN SAVED YET - CONTINUE (Y/N)?";
+
+TEST(SavePicture, WritesTheScreenImageAndMarksThePictureSaved) {
+  TempFolder drive;
+  const RunResult run = RunOn(drive, kDrawLine + Save("a.pic") + "{Left}{Enter}");
+  EXPECT_EQ(Slurp(drive.path() / "a.pic"), PictureFile(DrawnLineMemory()));
+  // Saved: the load dialog goes straight to the name prompt.
+  EXPECT_EQ(After(run, "key {Enter}"),
+            (std::vector<std::string>{"tone 50 1", "tone 3000 1", "tone 15000 1", "idle"}));
+  EXPECT_EQ(run.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
+  EXPECT_EQ(run.Attr(22, 1), 0xF9);
+}
+
+TEST(SavePicture, TheSavePromptAndAnEmptyNameChangeNothing) {
+  TempFolder drive;
+  const RunResult asking = RunOn(drive, kSave);
+  EXPECT_EQ(asking.Row(22), Padded("Enter the filename to save (filename.extension)? ", 1));
+  EXPECT_EQ(asking.Attr(22, 1), 0xF9);
+
+  const RunResult run = RunOn(drive, kSave + "{Enter}");
+  EXPECT_TRUE(fs::is_empty(drive.path()) ||
+              std::distance(fs::directory_iterator(drive.path()), fs::directory_iterator{}) == 0);
+  EXPECT_EQ(run.Count("mode 2 80"), 1);  // start-up's only: the picture never went to the screen
+  EXPECT_EQ(run.Char(11, 8), '*');       // back on the menu
+  EXPECT_EQ(run.trace.back(), "idle");
+}
+
+TEST(SavePicture, AnExistingNameIsReplacedOnlyAfterYes) {
+  TempFolder drive;
+  const std::string old = PictureFile(PatternedMemory());
+  Write(drive.path() / "a.pic", old);
+
+  const RunResult asked = RunOn(drive, kDrawLine + Save("a.pic") + "x");
+  EXPECT_EQ(asked.Row(22), Padded("FILENAME ALREADY EXISTS - CONTINUE (Y/N)?", 18));
+  EXPECT_EQ(asked.Attr(22, 18), 0xF9);
+  EXPECT_EQ(asked.Row(20), std::string(80, ' '));  // the name prompt was cleared away
+
+  // N keeps the file, and the picture is still unsaved: the load asks.
+  const RunResult no = RunOn(drive, kDrawLine + Save("a.pic") + "xN" + kLoad);
+  EXPECT_EQ(Slurp(drive.path() / "a.pic"), old);
+  EXPECT_TRUE(no.Traced("tone 7500 1"));
+  EXPECT_EQ(no.Row(22), Padded(kUnsaved, 9));
+
+  const RunResult yes = RunOn(drive, kDrawLine + Save("a.pic") + "y");
+  EXPECT_EQ(Slurp(drive.path() / "a.pic"), PictureFile(DrawnLineMemory()));
+  EXPECT_FALSE(yes.Traced("tone 7500 1"));
+}
+
+TEST(LoadPicture, ALoadedPictureComesBackIntoDrawModeAndSavesTheSameBytes) {
+  TempFolder drive;
+  const auto memory = PatternedMemory();
+  Write(drive.path() / "in.pic", PictureFile(memory));
+
+  const RunResult run = RunOn(drive, Load("in.pic") + Save("out.pic"));
+  EXPECT_EQ(Slurp(drive.path() / "out.pic"), PictureFile(memory));
+  EXPECT_TRUE(run.Traced("run \"dir in.pic\""));
+
+  // In draw mode the picture is on the screen, apart from the crosshair
+  // flickering around (320, 100).
+  TempFolder out;
+  const auto shown = out.path() / "shown.bin";
+  const RunResult drawn =
+      RunOn(drive, Load("in.pic") + "{Up}{Up}{Enter}{mem " + shown.string() + "}");
+  const std::string screen = Slurp(shown);
+  ASSERT_EQ(screen.size(), 16384u);
+  int differing = 0;
+  for (int i = 0; i < 16384; ++i) differing += static_cast<unsigned char>(screen[i]) != memory[i];
+  EXPECT_GT(differing, 0);  // the crosshair is there
+  EXPECT_LE(differing, 2 * 9 * 3);
+}
+
+TEST(LoadPicture, AnUnsavedPictureIsGuardedByAQuestion) {
+  TempFolder drive;
+  Write(drive.path() / "in.pic", PictureFile(PatternedMemory()));
+  struct Case {
+    const char* what;
+    std::string before;
+  };
+  const Case cases[] = {{"after a load", Load("in.pic")}, {"after drawing", kDrawLine}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult waiting = RunOn(drive, c.before + kLoad + "x{Esc}");
+    EXPECT_EQ(waiting.Row(22), Padded(kUnsaved, 9));
+    EXPECT_EQ(waiting.Attr(22, 9), 0xF9);
+    EXPECT_EQ(After(waiting, "key {Esc}"), (std::vector<std::string>{"idle"}));
+
+    const RunResult no = RunOn(drive, c.before + kLoad + "xn");
+    EXPECT_EQ(After(no, "key n"), (std::vector<std::string>{"tone 7500 1", "idle"}));
+    EXPECT_EQ(no.Char(11, 8), '*');
+
+    // Y erases the question and asks for the name in its place.
+    const RunResult yes = RunOn(drive, c.before + kLoad + "Y");
+    EXPECT_EQ(After(yes, "key Y"), (std::vector<std::string>{"tone 15000 1", "idle"}));
+    EXPECT_EQ(yes.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
+  }
+}
+
+TEST(LoadPicture, NamesThatOpenNoFileAndFilesOfTheWrongSizeAreTurnedAway) {
+  TempFolder drive;
+  fs::create_directory(drive.path() / "folder");
+  const std::string picture = PictureFile(PatternedMemory());
+  Write(drive.path() / "a.pic", picture);
+  Write(drive.path() / "short.pic", picture.substr(0, 16390));
+  Write(drive.path() / "long.pic", picture + "x");
+  struct Case {
+    std::string name;
+    const std::string& message;
+  };
+  const Case cases[] = {{"missing.pic", kNotFound},
+                        {"*.pic", kNotFound},
+                        {"folder", kNotFound},
+                        {"short.pic", kIncompatible},
+                        {"long.pic", kIncompatible}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunOn(drive, Load(c.name));
+    ExpectMessageScreen(run, c.message);
+    EXPECT_EQ(After(run, "key {Enter}").front(),
+              c.message == kNotFound ? "tone 5000 1" : "run \"dir " + c.name + "\"");
+    EXPECT_TRUE(run.Traced("tone 5000 1"));
+    EXPECT_EQ(run.trace.back(), "idle");  // waiting for the key
+  }
+}
+
+TEST(LoadPicture, ATurnedAwayFileLeavesThePictureAndItsStateAsTheyWere) {
+  TempFolder drive;
+  Write(drive.path() / "short.pic", PictureFile(PatternedMemory()).substr(0, 16390));
+  // The drawn picture was saved; after the message a load asks nothing and a
+  // save writes the drawn line.
+  const RunResult run = RunOn(
+      drive, kDrawLine + Save("a.pic") + Load("short.pic") + "q" + Save("b.pic") + "y" + kLoad);
+  EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
+  EXPECT_EQ(run.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
+}
+
+TEST(LoadPicture, OnlyTheLastFiveDigitsOfTheSizeAreCompared) {
+  TempFolder drive;
+  const auto memory = PatternedMemory();
+  Write(drive.path() / "big.pic", PictureFile(memory) + std::string(100000, '\x55'));
+  RunOn(drive, Load("big.pic") + Save("out.pic"));
+  EXPECT_EQ(Slurp(drive.path() / "out.pic"), PictureFile(memory));
+}
+
+TEST(LoadPicture, ABadHeaderFailsToTheExitQuestionAndKeepsThePicture) {
+  TempFolder drive;
+  std::string bad = PictureFile(PatternedMemory());
+  bad[2] = 0;  // segment 0000h
+  Write(drive.path() / "bad.pic", bad);
+  const std::string keys = kDrawLine + Save("a.pic") + Load("bad.pic");
+  const RunResult asked = RunOn(drive, keys);
+  EXPECT_EQ(After(asked, "key {Enter}"),
+            (std::vector<std::string>{"run \"dir bad.pic\"", "mode 2 80", "fail 54", "mode 0 80",
+                                      "tone 3000 1", "idle"}));
+  EXPECT_EQ(asked.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+
+  // N goes on at the menu with the picture as saved and still marked saved.
+  const RunResult run = RunOn(drive, keys + "n" + Save("b.pic") + kLoad);
+  EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
+  EXPECT_EQ(run.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
+}
+
+TEST(SaveFailed, AFailedSaveShowsItsMessageAndHandsFailuresBackToTheExitQuestion) {
+  TempFolder drive;
+  const std::string failing = kDrawLine + Save("nofolder\\x.pic");
+  const RunResult shown = RunOn(drive, failing);
+  ExpectMessageScreen(shown, kSaveError);
+  EXPECT_EQ(After(shown, "key {Enter}"),
+            (std::vector<std::string>{"mode 2 80", "fail 76", "mode 0 80", "tone 5000 1", "idle"}));
+
+  // After a key: the menu, the picture unsaved (the load asks) but kept.
+  const RunResult after = RunOn(drive, failing + "q" + kLoad);
+  EXPECT_EQ(after.Char(11, 56), '*');
+  EXPECT_EQ(after.Row(22), Padded(kUnsaved, 9));
+  RunOn(drive, failing + "q" + Save("b.pic"));
+  EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
+
+  // A later failure elsewhere reaches the exit question, not the save's screen.
+  std::string bad = PictureFile(PatternedMemory());
+  bad[2] = 0;
+  Write(drive.path() / "bad.pic", bad);
+  const RunResult later = RunOn(drive, failing + "q" + kLoad + "ybad.pic{Enter}");
+  EXPECT_EQ(After(later, "fail 54"),
+            (std::vector<std::string>{"mode 0 80", "tone 3000 1", "idle"}));
+  EXPECT_EQ(later.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+}
+
+TEST(SavePicture, EveryWayOutOfTheDialogHandsFailuresBackToTheExitQuestion) {
+  TempFolder drive;
+  std::string bad = PictureFile(PatternedMemory());
+  bad[2] = 0;
+  Write(drive.path() / "bad.pic", bad);
+  Write(drive.path() / "a.pic", bad);
+  struct Case {
+    const char* way;
+    std::string keys;
+  };
+  const Case cases[] = {{"empty name", kSave + "{Enter}"},
+                        {"kept existing file", Save("a.pic") + "n"},
+                        {"saved", Save("b.pic")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    const RunResult run = RunOn(drive, c.keys + Load("bad.pic"));
+    EXPECT_TRUE(run.Traced("fail 54"));
+    EXPECT_FALSE(run.Traced("tone 5000 1"));
+    EXPECT_EQ(run.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+  }
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
