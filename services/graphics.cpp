@@ -365,13 +365,14 @@ std::size_t BlockElements(int widthBits, int height) {
   return (bytes + 1) / 2;
 }
 
-template <int Action>
-std::uint8_t Combine(std::uint8_t screen, std::uint8_t block) {
-  if constexpr (Action == kOr) return screen | block;
-  if constexpr (Action == kAnd) return screen & block;
-  if constexpr (Action == kInvert) return static_cast<std::uint8_t>(~block);
+// The actions work bit by bit, so on bytes and on whole words alike.
+template <int Action, typename T>
+T Combine(T screen, T block) {
+  if constexpr (Action == kOr) return static_cast<T>(screen | block);
+  if constexpr (Action == kAnd) return static_cast<T>(screen & block);
+  if constexpr (Action == kInvert) return static_cast<T>(~block);
   if constexpr (Action == kCopy) return block;
-  if constexpr (Action == kXor) return screen ^ block;
+  if constexpr (Action == kXor) return static_cast<T>(screen ^ block);
 }
 
 template <int Action>
@@ -379,50 +380,100 @@ void CombineMasked(std::uint8_t& screen, std::uint8_t block, std::uint8_t mask) 
   screen = static_cast<std::uint8_t>((screen & ~mask) | (Combine<Action>(screen, block) & mask));
 }
 
-// Combines n whole bytes. The body works on fixed 16-byte chunks, which the
-// compiler turns into vector instructions; a variable-length memcpy of a
-// single row would cost more in call and start-up than the copy itself.
+// Combines Size whole bytes. Fixed sizes let the compiler use vector
+// instructions throughout; a variable-length copy of a single row costs more
+// in call and start-up than the copy itself.
 template <int Action, int Size>
 void CombineChunk(std::uint8_t* dst, const std::uint8_t* src) {
-  std::uint8_t d[Size], b[Size];
-  std::memcpy(d, dst, Size);
-  std::memcpy(b, src, Size);
-  for (int j = 0; j < Size; ++j) d[j] = Combine<Action>(d[j], b[j]);
-  std::memcpy(dst, d, Size);
+  if constexpr (Action == kCopy) {
+    std::memcpy(dst, src, Size);
+  } else {
+    // 16 bytes at a time: what one vector register holds on every target.
+    static_assert(Size % 16 == 0);
+    for (int j = 0; j < Size; j += 16) {
+      std::uint8_t d[16] = {}, b[16];
+      if constexpr (Action != kInvert) std::memcpy(d, dst + j, 16);
+      std::memcpy(b, src + j, 16);
+      for (int k = 0; k < 16; ++k) d[k] = Combine<Action>(d[k], b[k]);
+      std::memcpy(dst + j, d, 16);
+    }
+  }
 }
 
 template <int Action>
 void CombineBytes(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  if (n == kRowBytes) {
-    CombineChunk<Action, kRowBytes>(dst, src);  // a whole screen row, fully unrolled
-    return;
-  }
   constexpr int kChunk = 16;
   int i = 0;
   for (; i + kChunk <= n; i += kChunk) CombineChunk<Action, kChunk>(dst + i, src + i);
+  if (i + 8 <= n) {
+    std::uint64_t d = 0, b;
+    if constexpr (Action != kCopy && Action != kInvert) std::memcpy(&d, dst + i, 8);
+    std::memcpy(&b, src + i, 8);
+    d = Combine<Action>(d, b);
+    std::memcpy(dst + i, &d, 8);
+    i += 8;
+  }
   for (; i < n; ++i) dst[i] = Combine<Action>(dst[i], src[i]);
 }
 
-std::uint64_t LoadBigEndian(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
-void StoreBigEndian(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 7; i >= 0; --i) {
-    p[i] = static_cast<std::uint8_t>(v);
-    v >>= 8;
+// dst[k] = Combine(dst[k], (src[k] << (8 - S)) | (src[k + 1] >> S)) for
+// k < count: a row of bytes moved S pixels to the right on its way to the
+// screen (or 8 - S to the left on its way from it), combined in one pass.
+// Reads src[0..count]. Sixteen bytes at a time with a constant shift, which
+// compiles to vector shifts; the last, partial chunk is shifted overlapping
+// the one before.
+template <int Action, int S>
+void ShiftCombineBy(std::uint8_t* dst, const std::uint8_t* src, int count) {
+  constexpr int kChunk = 16;
+  const auto shiftedAt = [src](int k, std::uint8_t* v) {
+    std::uint8_t here[kChunk], next[kChunk];
+    std::memcpy(here, src + k, kChunk);
+    std::memcpy(next, src + k + 1, kChunk);
+    for (int j = 0; j < kChunk; ++j)
+      v[j] = static_cast<std::uint8_t>((here[j] << (8 - S)) | (next[j] >> S));
+  };
+  int k = 0;
+  for (; k + kChunk <= count; k += kChunk) {
+    std::uint8_t v[kChunk];
+    shiftedAt(k, v);
+    CombineChunk<Action, kChunk>(dst + k, v);
+  }
+  if (k == count) return;
+  if (count >= kChunk) {
+    std::uint8_t v[kChunk];
+    const int from = count - kChunk;
+    shiftedAt(from, v);
+    if constexpr (Action == kXor) {
+      for (; k < count; ++k) dst[k] = Combine<Action>(dst[k], v[k - from]);
+    } else {
+      // Combining a byte twice gives what combining it once gave.
+      CombineChunk<Action, kChunk>(dst + from, v);
+    }
+  } else {
+    for (; k < count; ++k)
+      dst[k] = Combine<Action>(dst[k],
+                               static_cast<std::uint8_t>((src[k] << (8 - S)) | (src[k + 1] >> S)));
   }
 }
 
-// out[i] = the 8 bits that start t bits (1-7) into in[i], for i < n: a bit
-// stream moved t pixels to the left, eight bytes at a time. Reads in[0..n].
-void ShiftBits(std::uint8_t* out, const std::uint8_t* in, int n, int t) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8)
-    StoreBigEndian(out + i, (LoadBigEndian(in + i) << t) | (in[i + 8] >> (8 - t)));
-  for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] << t) | (in[i + 1] >> (8 - t)));
+template <int Action>
+void ShiftCombine(std::uint8_t* dst, const std::uint8_t* src, int count, int s) {
+  switch (s) {
+    case 1:
+      return ShiftCombineBy<Action, 1>(dst, src, count);
+    case 2:
+      return ShiftCombineBy<Action, 2>(dst, src, count);
+    case 3:
+      return ShiftCombineBy<Action, 3>(dst, src, count);
+    case 4:
+      return ShiftCombineBy<Action, 4>(dst, src, count);
+    case 5:
+      return ShiftCombineBy<Action, 5>(dst, src, count);
+    case 6:
+      return ShiftCombineBy<Action, 6>(dst, src, count);
+    default:
+      return ShiftCombineBy<Action, 7>(dst, src, count);
+  }
 }
 
 // Copies pixels x..x+width-1 of a display row into `out`, leftmost pixel in
@@ -435,7 +486,7 @@ void ReadRow(const std::uint8_t* row, int x, int width, std::uint8_t* out) {
   } else {
     // Reads src[n], at most one byte past the row's last byte, which is
     // still inside display memory (the hidden bytes after each field).
-    ShiftBits(out, src, n, x & 7);
+    ShiftCombine<kCopy>(out, src, n, 8 - (x & 7));
   }
   if (width & 7) out[n - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (width & 7)));
 }
@@ -463,19 +514,33 @@ void PutRows(Adapter& a, int x, int y, int width, int height, const std::uint8_t
   const int lastX = x + width - 1;
   const int n = (lastX >> 3) - (x >> 3) + 1;
   const std::uint8_t firstMask = BitsFrom(x), lastMask = BitsTo(lastX);
-  // The row between zero bytes, and the row moved s pixels to the right.
-  std::uint8_t padded[kRowBytes + 2] = {};
-  std::uint8_t shifted[kRowBytes + 1];
+  if (s == 0 && n == kRowBytes) {
+    // Whole screen rows, as the full-screen images move: fixed-size work.
+    for (int r = 0; r < height; ++r)
+      CombineChunk<Action, kRowBytes>(RowOf(a, y + r), bytes + r * kRowBytes);
+    return;
+  }
   for (int r = 0; r < height; ++r) {
     const std::uint8_t* src =
         bytes + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes);
-    if (s != 0) {
-      // One shift of the whole row onto the screen's byte grid.
-      CombineBytes<kCopy>(padded + 1, src, rowBytes);
-      ShiftBits(shifted, padded, n, 8 - s);
-      src = shifted;
+    std::uint8_t* dst = RowOf(a, y + r) + (x >> 3);
+    if (s == 0) {
+      CombineRow<Action>(dst, src, n, firstMask, lastMask);
+      continue;
     }
-    CombineRow<Action>(RowOf(a, y + r) + (x >> 3), src, n, firstMask, lastMask);
+    // One shift of the whole row onto the screen's byte grid: screen byte k
+    // takes the low bits of block byte k - 1 and the high bits of byte k.
+    const auto first = static_cast<std::uint8_t>(src[0] >> s);
+    if (n == 1) {
+      CombineMasked<Action>(dst[0], first, firstMask & lastMask);
+      continue;
+    }
+    CombineMasked<Action>(dst[0], first, firstMask);
+    ShiftCombine<Action>(dst + 1, src, n - 2, s);
+    const int last = n - 1;
+    const int lastLow = last < rowBytes ? src[last] >> s : 0;
+    CombineMasked<Action>(
+        dst[last], static_cast<std::uint8_t>((src[last - 1] << (8 - s)) | lastLow), lastMask);
   }
 }
 
@@ -612,6 +677,10 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
       static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
   platform::Adapter& a = adapter();
   const auto readAll = [&](std::uint8_t* out) {
+    if (x == 0 && width == kScreenWidth) {
+      for (int r = 0; r < height; ++r) std::memcpy(out + r * kRowBytes, RowOf(a, y + r), kRowBytes);
+      return;
+    }
     for (int r = 0; r < height; ++r) ReadRow(RowOf(a, y + r), x, width, out + r * rowBytes);
   };
   if constexpr (std::endian::native == std::endian::little) {

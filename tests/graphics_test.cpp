@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <queue>
 #include <random>
 #include <set>
 #include <string>
@@ -527,19 +526,22 @@ TEST_F(Graphics, CirclesAreClippedPixelByPixel) {
 
 // ------------------------------------------------------------------ pattern fill
 
-// The pixels 4-connected to (sx, sy) that are not of the border colour.
-Pixels Component(const std::function<bool(int, int)>& pixel, int sx, int sy, bool border) {
-  Pixels area;
+// The pixels 4-connected to (sx, sy) that are not of the border colour, as a
+// map of the screen (index y * width + x).
+std::vector<bool> Component(const std::function<bool(int, int)>& pixel, int sx, int sy,
+                            bool border) {
+  std::vector<bool> area(kW * kH, false);
   if (pixel(sx, sy) == border) return area;
-  std::queue<Pixel> todo;
-  todo.emplace(sx, sy);
-  area.emplace(sx, sy);
+  std::vector<Pixel> todo{{sx, sy}};
+  area[sy * kW + sx] = true;
   while (!todo.empty()) {
-    const auto [x, y] = todo.front();
-    todo.pop();
+    const auto [x, y] = todo.back();
+    todo.pop_back();
     for (const Pixel& n : {Pixel{x - 1, y}, Pixel{x + 1, y}, Pixel{x, y - 1}, Pixel{x, y + 1}}) {
       if (n.first < 0 || n.first >= kW || n.second < 0 || n.second >= kH) continue;
-      if (pixel(n.first, n.second) != border && area.insert(n).second) todo.push(n);
+      if (pixel(n.first, n.second) == border || area[n.second * kW + n.first]) continue;
+      area[n.second * kW + n.first] = true;
+      todo.push_back(n);
     }
   }
   return area;
@@ -568,12 +570,13 @@ TEST_F(Graphics, SolidFillsCoverExactlyTheConnectedArea) {
     const auto pixelBefore = [&](int x, int y) {
       return ((before[ByteOf(x, y)] >> BitOf(x)) & 1) != 0;
     };
-    const Pixels area = Component(pixelBefore, 320, 100, true);
-    ASSERT_GT(area.size(), 100u) << "seed " << seed << " gives too small an area to test";
+    const std::vector<bool> area = Component(pixelBefore, 320, 100, true);
+    ASSERT_GT(std::count(area.begin(), area.end(), true), 1000)
+        << "seed " << seed << " gives too small an area to test";
     sv.PatternFill({320, 100}, "\xFF", 1);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        ASSERT_EQ(At(x, y), area.count({x, y}) ? true : pixelBefore(x, y)) << x << "," << y;
+        ASSERT_EQ(At(x, y), area[y * kW + x] ? true : pixelBefore(x, y)) << x << "," << y;
 
     // The other way round: erasing an area of 1s bounded by 0s.
     memory() = before;
@@ -581,7 +584,7 @@ TEST_F(Graphics, SolidFillsCoverExactlyTheConnectedArea) {
     sv.PatternFill({320, 100}, std::string(1, '\0'), 0);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        ASSERT_EQ(At(x, y), area.count({x, y}) ? false : !pixelBefore(x, y)) << x << "," << y;
+        ASSERT_EQ(At(x, y), area[y * kW + x] ? false : !pixelBefore(x, y)) << x << "," << y;
   }
 }
 
@@ -777,12 +780,6 @@ TEST_F(Graphics, GetBlockRefusesASmallArrayOrACornerOffTheScreen) {
 }
 
 TEST_F(Graphics, PutBlockActionsCombineOnlyTheBlockPixels) {
-  std::mt19937 rng(9);
-  std::vector<std::vector<bool>> bits(5, std::vector<bool>(37));
-  for (auto& row : bits)
-    for (std::size_t x = 0; x < row.size(); ++x) row[x] = rng() % 2;
-  const Block block = MakeBlock(
-      37, 5, [&](int x, int y) { return bits[y][x]; }, true);
   const auto combine = [](int action, bool p, bool s) {
     switch (action) {
       case services::kOr:
@@ -797,21 +794,63 @@ TEST_F(Graphics, PutBlockActionsCombineOnlyTheBlockPixels) {
         return p != s;
     }
   };
-  for (int action = 0; action <= 4; ++action)
-    for (const int left : {16, 13, 0, 603, 7}) {
-      Noise(30 + action);
-      const Memory before = memory();
-      const int top = 50;
-      sv.PutBlock({double(left), double(top)}, block, action);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-          const bool p = (before[ByteOf(x, y)] >> BitOf(x)) & 1;
-          const bool inBlock = x >= left && x < left + 37 && y >= top && y < top + 5;
-          ASSERT_EQ(At(x, y), inBlock ? combine(action, p, bits[y - top][x - left]) : p)
-              << "action " << action << " at " << left << ": " << x << "," << y;
-        }
-      for (int i = 0x1F40; i < 0x2000; ++i) ASSERT_EQ(memory()[i], before[i]);
-    }
+  // Narrow and wide blocks, whole screen rows, on and off the byte grid.
+  struct Case {
+    int width, height;
+    std::vector<int> lefts;
+  };
+  const Case cases[] = {{37, 5, {16, 13, 0, 603, 7}},
+                        {640, 3, {0}},
+                        {300, 4, {13, 200, 339, 8}},
+                        {129, 2, {1, 511}},
+                        {8, 3, {632, 3}}};
+  std::mt19937 rng(9);
+  for (const Case& c : cases) {
+    std::vector<std::vector<bool>> bits(static_cast<std::size_t>(c.height),
+                                        std::vector<bool>(static_cast<std::size_t>(c.width)));
+    for (auto& row : bits)
+      for (std::size_t x = 0; x < row.size(); ++x) row[x] = rng() % 2;
+    const Block block = MakeBlock(
+        c.width, c.height, [&](int x, int y) { return bits[y][x]; }, true);
+    for (int action = 0; action <= 4; ++action)
+      for (const int left : c.lefts) {
+        Noise(30 + action);
+        const Memory before = memory();
+        const int top = 50;
+        sv.PutBlock({double(left), double(top)}, block, action);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            const bool p = (before[ByteOf(x, y)] >> BitOf(x)) & 1;
+            const bool inBlock = x >= left && x < left + c.width && y >= top && y < top + c.height;
+            ASSERT_EQ(At(x, y), inBlock ? combine(action, p, bits[y - top][x - left]) : p)
+                << c.width << " wide, action " << action << " at " << left << ": " << x << "," << y;
+          }
+        for (int i = 0x1F40; i < 0x2000; ++i) ASSERT_EQ(memory()[i], before[i]);
+      }
+  }
+}
+
+TEST_F(Graphics, GetBlockStoresEveryRectangleInTheBlockLayout) {
+  struct Rect {
+    int x1, y1, x2, y2;
+  };
+  const Rect rects[] = {{0, 0, 639, 199}, {13, 7, 612, 9}, {8, 3, 15, 3},      {639, 199, 639, 199},
+                        {1, 0, 130, 5},   {5, 5, 600, 5},  {632, 10, 639, 12}, {3, 190, 638, 199}};
+  Noise(17);
+  for (const Rect& r : rects) {
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1, rowBytes = (w + 7) / 8;
+    Block block(static_cast<std::size_t>((4 + h * rowBytes + 1) / 2), 0x5A5A);
+    sv.GetBlock({double(r.x1), double(r.y1)}, {double(r.x2), double(r.y2)}, block);
+    ASSERT_EQ(block[0], w);
+    ASSERT_EQ(block[1], h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < rowBytes * 8; ++x) {
+        const bool bit =
+            (BlockByte(block, static_cast<std::size_t>(y * rowBytes + x / 8)) >> BitOf(x)) & 1;
+        ASSERT_EQ(bit, x < w && At(r.x1 + x, r.y1 + y))
+            << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2 << ": " << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Graphics, BlockPaddingIsNeverDrawn) {
