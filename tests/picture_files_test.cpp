@@ -53,6 +53,13 @@ void Write(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// A picture file of the right size whose header names segment 0000h.
+void WriteBadPicture(const TempFolder& drive) {
+  std::string bad = PictureFile(PatternedMemory());
+  bad[2] = 0;
+  Write(drive.path() / "bad.pic", bad);
+}
+
 RunResult RunOn(const TempFolder& drive, const std::string& keys) {
   return RunScript(std::string(kPastTitle) + keys,
                    {.drive = drive.path(), .resources = {}, .atEnd = {}});
@@ -216,8 +223,8 @@ TEST(LoadPicture, ATurnedAwayFileLeavesThePictureAndItsStateAsTheyWere) {
   Write(drive.path() / "short.pic", PictureFile(PatternedMemory()).substr(0, 16390));
   // The drawn picture was saved; after the message a load asks nothing and a
   // save writes the drawn line.
-  const RunResult run = RunOn(
-      drive, kDrawLine + Save("a.pic") + Load("short.pic") + "q" + Save("b.pic") + "y" + kLoad);
+  const RunResult run =
+      RunOn(drive, kDrawLine + Save("a.pic") + Load("short.pic") + "q" + Save("b.pic") + kLoad);
   EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
   EXPECT_EQ(run.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
 }
@@ -231,43 +238,41 @@ TEST(LoadPicture, OnlyTheLastFiveDigitsOfTheSizeAreCompared) {
 }
 
 TEST(LoadPicture, ABadHeaderFailsToTheExitQuestionAndKeepsThePicture) {
-  TempFolder drive;
-  std::string bad = PictureFile(PatternedMemory());
-  bad[2] = 0;  // segment 0000h
-  Write(drive.path() / "bad.pic", bad);
   const std::string keys = kDrawLine + Save("a.pic") + Load("bad.pic");
-  const RunResult asked = RunOn(drive, keys);
+  TempFolder asking, answered;
+  WriteBadPicture(asking);
+  WriteBadPicture(answered);
+  const RunResult asked = RunOn(asking, keys);
   EXPECT_EQ(After(asked, "key {Enter}"),
             (std::vector<std::string>{"run \"dir bad.pic\"", "mode 2 80", "fail 54", "mode 0 80",
                                       "tone 3000 1", "idle"}));
   EXPECT_EQ(asked.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
 
   // N goes on at the menu with the picture as saved and still marked saved.
-  const RunResult run = RunOn(drive, keys + "n" + Save("b.pic") + kLoad);
-  EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
+  const RunResult run = RunOn(answered, keys + "n" + Save("b.pic") + kLoad);
+  EXPECT_EQ(Slurp(answered.path() / "b.pic"), PictureFile(DrawnLineMemory()));
   EXPECT_EQ(run.Row(22), Padded("Enter the filename to load (filename.extension)? ", 1));
 }
 
 TEST(SaveFailed, AFailedSaveShowsItsMessageAndHandsFailuresBackToTheExitQuestion) {
-  TempFolder drive;
-  const std::string failing = kDrawLine + Save("nofolder\\x.pic");
-  const RunResult shown = RunOn(drive, failing);
+  // Saved first, so that the failure itself must mark the picture unsaved.
+  const std::string failing = kDrawLine + Save("a.pic") + Save("nofolder\\x.pic");
+  TempFolder shownDrive, afterDrive, keptDrive, laterDrive;
+  const RunResult shown = RunOn(shownDrive, failing);
   ExpectMessageScreen(shown, kSaveError);
   EXPECT_EQ(After(shown, "key {Enter}"),
             (std::vector<std::string>{"mode 2 80", "fail 76", "mode 0 80", "tone 5000 1", "idle"}));
 
   // After a key: the menu, the picture unsaved (the load asks) but kept.
-  const RunResult after = RunOn(drive, failing + "q" + kLoad);
+  const RunResult after = RunOn(afterDrive, failing + "q" + kLoad);
   EXPECT_EQ(after.Char(11, 56), '*');
   EXPECT_EQ(after.Row(22), Padded(kUnsaved, 9));
-  RunOn(drive, failing + "q" + Save("b.pic"));
-  EXPECT_EQ(Slurp(drive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
+  RunOn(keptDrive, failing + "q" + Save("b.pic"));
+  EXPECT_EQ(Slurp(keptDrive.path() / "b.pic"), PictureFile(DrawnLineMemory()));
 
   // A later failure elsewhere reaches the exit question, not the save's screen.
-  std::string bad = PictureFile(PatternedMemory());
-  bad[2] = 0;
-  Write(drive.path() / "bad.pic", bad);
-  const RunResult later = RunOn(drive, failing + "q" + kLoad + "ybad.pic{Enter}");
+  WriteBadPicture(laterDrive);
+  const RunResult later = RunOn(laterDrive, failing + "q" + kLoad + "ybad.pic{Enter}");
   EXPECT_EQ(After(later, "fail 54"),
             (std::vector<std::string>{"mode 0 80", "tone 3000 1", "idle"}));
   EXPECT_EQ(later.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
@@ -275,10 +280,8 @@ TEST(SaveFailed, AFailedSaveShowsItsMessageAndHandsFailuresBackToTheExitQuestion
 
 TEST(SavePicture, EveryWayOutOfTheDialogHandsFailuresBackToTheExitQuestion) {
   TempFolder drive;
-  std::string bad = PictureFile(PatternedMemory());
-  bad[2] = 0;
-  Write(drive.path() / "bad.pic", bad);
-  Write(drive.path() / "a.pic", bad);
+  WriteBadPicture(drive);
+  fs::copy_file(drive.path() / "bad.pic", drive.path() / "a.pic");
   struct Case {
     const char* way;
     std::string keys;
