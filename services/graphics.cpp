@@ -99,17 +99,49 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 
 // ---------------------------------------------------------------- lines
 
-// Draws one rasterised line, keeping only the pixels inside the viewport.
-//
-// Clipping keeps the pixels of the whole, unclipped line that fall inside the
-// viewport rather than rasterising again between clipped end points: moving an
-// end point to the edge means rounding it, and a line drawn between rounded
-// ends has a slightly different slope, so the visible part of a line would
-// shift when the line is moved partly off the screen (a rubber band would
-// wobble). The visible pixels of a monotone line form one unbroken stretch of
-// steps, which is found directly from the closed form below, so a line of
-// 65535 steps that barely touches the viewport costs only its visible part.
-// The style mask starts on the first visible pixel, the moved end point.
+// A line that leaves the viewport is cut off there: its end points are moved
+// along the line to the viewport's edges (rounded to whole pixels, ties to
+// even) and the line is drawn between the moved ends. False when no part of
+// the line lies inside.
+bool ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2) {
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  double enter = 0, leave = 1;
+  // Liang-Barsky: each edge bounds the parameter range of the part inside.
+  const auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > leave) return false;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return false;
+      leave = std::min(leave, t);
+    }
+    return true;
+  };
+  if (!edge(-dx, x1 - v.x1) || !edge(dx, v.x2 - x1) || !edge(-dy, y1 - v.y1) ||
+      !edge(dy, v.y2 - y1))
+    return false;
+  const int ox = x1, oy = y1;
+  const auto at = [](int origin, double delta, double t) {
+    return static_cast<int>(std::nearbyint(origin + delta * t));
+  };
+  if (enter > 0) {
+    x1 = at(ox, dx, enter);
+    y1 = at(oy, dy, enter);
+  }
+  if (leave < 1) {
+    x2 = at(ox, dx, leave);
+    y2 = at(oy, dy, leave);
+  }
+  return true;
+}
+
+// Draws one rasterised line, keeping only the pixels inside the viewport
+// (the caller has already moved the end points onto it: every pixel falls
+// inside but for rounding at the edges). The visible pixels of a monotone
+// line form one unbroken stretch of steps, found directly from the closed
+// form below.
 void RasterLine(Adapter& a, const Viewport& v, int px1, int py1, int px2, int py2, bool on,
                 std::uint16_t& style) {
   // Drawn from the end with the smaller x; for equal x from point 1.
@@ -592,6 +624,15 @@ void Services::ResetPixel(Point p) {
   SetPixel(p, 0.0);
 }
 
+namespace {
+
+void ClippedLine(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool on,
+                 std::uint16_t& style) {
+  if (ClipToViewport(v, x1, y1, x2, y2)) RasterLine(a, v, x1, y1, x2, y2, on, style);
+}
+
+}  // namespace
+
 void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
   const int x1 = Integer(p1.x), y1 = Integer(p1.y);
   const int x2 = Integer(p2.x), y2 = Integer(p2.y);
@@ -610,14 +651,14 @@ void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
   platform::Adapter& a = adapter();
   switch (k) {
     case 0:
-      RasterLine(a, viewport_, x1, y1, x2, y2, on, mask);
+      ClippedLine(a, viewport_, x1, y1, x2, y2, on, mask);
       break;
     case 1:
       // The style runs on from side to side.
-      RasterLine(a, viewport_, x1, y1, x2, y1, on, mask);
-      RasterLine(a, viewport_, x2, y1, x2, y2, on, mask);
-      RasterLine(a, viewport_, x1, y2, x2, y2, on, mask);
-      RasterLine(a, viewport_, x1, y1, x1, y2, on, mask);
+      ClippedLine(a, viewport_, x1, y1, x2, y1, on, mask);
+      ClippedLine(a, viewport_, x2, y1, x2, y2, on, mask);
+      ClippedLine(a, viewport_, x1, y2, x2, y2, on, mask);
+      ClippedLine(a, viewport_, x1, y1, x1, y2, on, mask);
       break;
     default:
       FillBox(a, viewport_, x1, y1, x2, y2, on);

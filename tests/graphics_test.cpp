@@ -69,13 +69,6 @@ std::vector<Pixel> ClosedFormLine(int x1, int y1, int x2, int y2) {
   return line;
 }
 
-Pixels Within(const std::vector<Pixel>& line, int x1, int y1, int x2, int y2) {
-  Pixels in;
-  for (const auto& [x, y] : line)
-    if (x >= x1 && x <= x2 && y >= y1 && y <= y2) in.emplace(x, y);
-  return in;
-}
-
 // A block in the layout GetBlock writes: width, height, then rows of whole
 // bytes, low byte of each element first. `padding` fills the unused bits.
 Block MakeBlock(int width, int height, const std::function<bool(int, int)>& bit,
@@ -185,18 +178,25 @@ TEST_F(Graphics, LinesInEveryDirectionFollowTheClosedFormAndIgnoreTheirOrder) {
   }
 }
 
-TEST_F(Graphics, LinePixelsOutsideTheViewportAreCutOff) {
+TEST_F(Graphics, LinesLeavingTheViewportAreDrawnBetweenTheMovedEnds) {
+  // The end points move along the line to the viewport's edges (rounded,
+  // ties to even), and the line is drawn between the moved ends; worked out
+  // by hand for the viewport (20, 10)-(99, 59).
   struct Case {
-    int x1, y1, x2, y2;
+    int x1, y1, x2, y2;  // as given
+    int mx1, my1, mx2, my2;  // moved onto the edges
+    bool visible;
   };
-  const Case cases[] = {{-50, -20, 150, 80},
-                        {-40, 70, 130, -5},
-                        {50, -1000, 60, 1000},
-                        {21, 30, 21, 30},
-                        {-32768, -32768, 32767, 32767},
-                        {5, 40, 200, 41},
-                        {0, 200, 639, 0},
-                        {120, 12, 30, 12}};
+  const Case cases[] = {
+      {-50, -20, 150, 80, 20, 15, 99, 54, true},  // leaves at y 54.5
+      {-40, 70, 130, -5, 20, 44, 96, 10, true},
+      {50, -1000, 60, 1000, 55, 10, 55, 59, true},
+      {21, 30, 21, 30, 21, 30, 21, 30, true},
+      {-32768, -32768, 32767, 32767, 20, 20, 59, 59, true},
+      {5, 40, 200, 41, 20, 40, 99, 40, true},
+      {120, 12, 30, 12, 99, 12, 30, 12, true},
+      {0, 200, 639, 0, 0, 0, 0, 0, false},  // passes below the viewport
+  };
   sv.SetViewport({20, 10}, {99, 59});
   for (const Case& c : cases) {
     Noise(7);
@@ -211,10 +211,18 @@ TEST_F(Graphics, LinePixelsOutsideTheViewportAreCutOff) {
     for (int y = 10; y <= 59; ++y)
       for (int x = 20; x <= 99; ++x)
         if (At(x, y)) lit.emplace(x, y);
-    EXPECT_EQ(lit, Within(ClosedFormLine(c.x1, c.y1, c.x2, c.y2), 20, 10, 99, 59))
-        << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    const std::vector<Pixel> line =
+        c.visible ? ClosedFormLine(c.mx1, c.my1, c.mx2, c.my2) : std::vector<Pixel>{};
+    const Pixels want(line.begin(), line.end());
+    EXPECT_EQ(lit, want) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     for (const auto& [p, on] : outside) ASSERT_EQ(At(p.first, p.second), on);
   }
+  // On the whole screen: (-10, 0)-(10, 3) starts at (0, 1.5), moved to (0, 2).
+  sv.SetViewport({0, 0}, {639, 199});
+  Clear();
+  sv.DrawLine({-10, 0}, {10, 3});
+  EXPECT_EQ(Lit(), (Pixels{{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3},
+                           {8, 3}, {9, 3}, {10, 3}}));
 }
 
 TEST_F(Graphics, StyleMaskDrawsOnlyForOneBitsInDrawingOrder) {
