@@ -148,18 +148,18 @@ TEST(MainMenu, TheStarMovesAndWrapsInAllFourDirections) {
 }
 
 TEST(MainMenu, ChoosingSoundsFiftyHertzUnlessEffectsAreOff) {
-  const RunResult enter = RunMenu("{Right}{Enter}");
+  const RunResult enter = RunMenu("{Enter}");
   EXPECT_TRUE(enter.Traced("tone 50 1"));
-  const RunResult space = RunMenu("{Right} ");
+  const RunResult space = RunMenu(" ");
   EXPECT_TRUE(space.Traced("tone 50 1"));
   // F2 switches the effects off with its own tick; the choice is then silent.
-  const RunResult quiet = RunMenu("{F2}{Right} ");
+  const RunResult quiet = RunMenu("{F2} ");
   EXPECT_TRUE(quiet.Traced("tone 2500 1"));
   EXPECT_FALSE(quiet.Traced("tone 50 1"));
   EXPECT_TRUE(quiet.Traced("quiet"));
   EXPECT_EQ(StarOf(quiet), std::make_pair(11, 8));  // the menu came back, star on the first item
   // "<" acts as F2: off, then on again.
-  const RunResult twice = RunMenu("<<{Right} ");
+  const RunResult twice = RunMenu("<< ");
   EXPECT_EQ(twice.Count("tone 2500 1"), 2);
   EXPECT_TRUE(twice.Traced("tone 50 1"));
 }
@@ -206,7 +206,12 @@ TEST(MainMenu, EveryItemIsDispatched) {
     // Draw mode takes over the graphics screen (start-up switched once already).
     const bool drawing = run.Count("mode 2 80") == 2;
     EXPECT_EQ(drawing, name == "Enter draw mode");
-    if (!restart && !exit && !drawing) {
+    // The file dialogs ask for a name on the prompt rows.
+    const bool saving = run.Row(22).starts_with("Enter the filename to save (filename.extension)");
+    const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
+    EXPECT_EQ(saving, name == "Save a picture");
+    EXPECT_EQ(loading, name == "Load a picture");
+    if (!restart && !exit && !drawing && !saving && !loading) {
       EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
     }
   }
