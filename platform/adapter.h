@@ -29,8 +29,12 @@ struct Adapter {
   int cursorLast = 7;
 
   // Address of pixel (x, y) in mode 2 and the bit within that byte.
-  static constexpr int PixelByte(int x, int y) { return (y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 3); }
-  static constexpr std::uint8_t PixelMask(int x) { return static_cast<std::uint8_t>(0x80 >> (x & 7)); }
+  static constexpr int PixelByte(int x, int y) {
+    return (y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 3);
+  }
+  static constexpr std::uint8_t PixelMask(int x) {
+    return static_cast<std::uint8_t>(0x80 >> (x & 7));
+  }
 };
 
 }  // namespace zumbrix::platform

@@ -183,7 +183,7 @@ TEST_F(Graphics, LinesLeavingTheViewportAreDrawnBetweenTheMovedEnds) {
   // ties to even), and the line is drawn between the moved ends; worked out
   // by hand for the viewport (20, 10)-(99, 59).
   struct Case {
-    int x1, y1, x2, y2;  // as given
+    int x1, y1, x2, y2;      // as given
     int mx1, my1, mx2, my2;  // moved onto the edges
     bool visible;
   };
@@ -221,8 +221,17 @@ TEST_F(Graphics, LinesLeavingTheViewportAreDrawnBetweenTheMovedEnds) {
   sv.SetViewport({0, 0}, {639, 199});
   Clear();
   sv.DrawLine({-10, 0}, {10, 3});
-  EXPECT_EQ(Lit(), (Pixels{{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3},
-                           {8, 3}, {9, 3}, {10, 3}}));
+  EXPECT_EQ(Lit(), (Pixels{{0, 2},
+                           {1, 2},
+                           {2, 2},
+                           {3, 3},
+                           {4, 3},
+                           {5, 3},
+                           {6, 3},
+                           {7, 3},
+                           {8, 3},
+                           {9, 3},
+                           {10, 3}}));
 }
 
 TEST_F(Graphics, StyleMaskDrawsOnlyForOneBitsInDrawingOrder) {
