@@ -226,7 +226,7 @@ void Dir(Machine& machine, Console& console, std::string_view argumentText) {
   const std::string& name = arguments.name;
   if (name.size() >= 2 && name[1] == ':' && Upper(name[0]) != 'C') {
     console.StartLine();
-    console.Line("Invalid drive specification");
+    console.Line("Invalid drive");
     return;
   }
   const Disk& disk = machine.disk();

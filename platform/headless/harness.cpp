@@ -15,6 +15,7 @@
 #include "platform/headless/script.h"
 #include "platform/png.h"
 #include "platform/render.h"
+#include "platform/trace_output.h"
 
 namespace zumbrix::platform::headless {
 
@@ -189,18 +190,9 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
     return 2;
   }
 
-  std::FILE* trace = nullptr;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
-  if (options.traceFile == "-") {
-    trace = stdout;
-  } else if (!options.traceFile.empty()) {
-    traceFile.reset(std::fopen(options.traceFile.c_str(), "w"));
-    if (!traceFile) {
-      errors << "zumbrix: cannot write the trace to " << options.traceFile << "\n";
-      return 2;
-    }
-    trace = traceFile.get();
-  }
+  TraceOutput traceOutput;
+  if (!traceOutput.Open(options.traceFile, errors)) return 2;
+  std::FILE* trace = traceOutput.get();
 
   HeadlessHost host(std::move(script), std::move(atEnd), trace);
   Machine machine(host, Disk(options.drive, options.resources));

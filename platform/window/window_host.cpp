@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "platform/trace_output.h"
 #include "platform/window/display.h"
 #include "platform/window/keymap.h"
 #include "platform/window/speaker_output.h"
@@ -331,18 +332,9 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
     return 1;
   }
 
-  std::FILE* trace = nullptr;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
-  if (options.traceFile == "-") {
-    trace = stdout;
-  } else if (!options.traceFile.empty()) {
-    traceFile.reset(std::fopen(options.traceFile.c_str(), "w"));
-    if (!traceFile) {
-      errors << "zumbrix: cannot write the trace to " << options.traceFile << "\n";
-      return 2;
-    }
-    trace = traceFile.get();
-  }
+  TraceOutput traceOutput;
+  if (!traceOutput.Open(options.traceFile, errors)) return 2;
+  std::FILE* trace = traceOutput.get();
 
   StopSignals signals;
   WindowHost host(*display, trace);
