@@ -3,18 +3,12 @@
 // end by returning to the menu, which draws itself anew.
 #include <string>
 
+#include "shell/answers.h"
 #include "shell/editor.h"
 
 namespace zumbrix {
 
 namespace {
-
-bool IsYes(const std::string& key) {
-  return key == "Y" || key == "y";
-}
-bool IsNo(const std::string& key) {
-  return key == "N" || key == "n";
-}
 
 // Waits for Y or N, ignoring every other key; true for Y.
 bool AwaitYesOrNo(services::Services& sv) {

@@ -1,18 +1,12 @@
 // Restart and exit, each guarded by a Y/N question on the menu's prompt rows.
 #include <string>
 
+#include "shell/answers.h"
 #include "shell/editor.h"
 
 namespace zumbrix {
 
 namespace {
-
-bool IsYes(const std::string& key) {
-  return key == "Y" || key == "y";
-}
-bool IsNo(const std::string& key) {
-  return key == "N" || key == "n";
-}
 
 constexpr int kDrainPolls = 1000;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tests/harness_runner.h"
+#include "tests/started_editor.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -14,24 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using Pixels = std::set<std::pair<int, int>>;
 
-// The whole crosshair of each style, column 7 row 4 on the cursor point.
-const std::vector<std::string> kPlain = {
-    ".......#.......", ".......#.......", ".......#.......", "...............", "#.#.#.....#.#.#",
-    "...............", ".......#.......", ".......#.......", ".......#.......",
-};
-const std::vector<std::string> kPen = {
-    "#.#....#....#.#", "#......#......#", ".......#.......", "...............", "#.#.#.....#.#.#",
-    "...............", ".......#.......", "#......#......#", "#.#....#....#.#",
-};
-
 // An editor started in process (its icons built), on the graphics screen.
 struct StartedEditor : ServicesFixture {
   StartedEditor() {
-    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
-    try {
-      editor.StartUp();
-    } catch (const platform::RunStopped&) {
-    }
+    StartUpToTitle(*this, editor);
     sv.SetScreenMode(2);
   }
   Pixels SetPixels() const {
@@ -72,7 +59,7 @@ TEST(Crosshair, EachBandPutsItsPieceWithTheCentreOnTheCursor) {
       {6, 4, 7, 14, 4, 8, 6, 4},          // both bands at their inner edges
   };
   for (const bool pen : {false, true}) {
-    const auto& grid = pen ? kPen : kPlain;
+    const auto& grid = pen ? kPenCrosshairGrid : kCrosshairGrid;
     for (const PieceCase& c : cases) {
       SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (pen ? " pen" : " plain"));
       StartedEditor e;

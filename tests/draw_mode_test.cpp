@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/harness_runner.h"
+#include "tests/started_editor.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -457,11 +458,7 @@ TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
 // The key table in process, on a started editor's graphics screen.
 struct StartedEditor : ServicesFixture {
   StartedEditor() {
-    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
-    try {
-      editor.StartUp();
-    } catch (const platform::RunStopped&) {
-    }
+    StartUpToTitle(*this, editor);
     sv.SetScreenMode(2);
   }
   EditorState& st() { return editor.state(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness_runner.h"
+#include "tests/started_editor.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -55,11 +56,7 @@ struct Screen : ServicesFixture {
 // screen, as draw mode has it.
 struct DrawScreen : Screen {
   DrawScreen() {
-    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
-    try {
-      editor.StartUp();
-    } catch (const platform::RunStopped&) {
-    }
+    StartUpToTitle(*this, editor);
     sv.SetScreenMode(2);
     st().CursorX = 120;
     st().CursorY = 60;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness_runner.h"
+#include "tests/started_editor.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -34,14 +35,6 @@ std::vector<std::string> Part(const std::vector<std::string>& grid, int left, in
   return rows;
 }
 
-const std::vector<std::string> kCrosshair = {
-    ".......#.......", ".......#.......", ".......#.......", "...............", "#.#.#.....#.#.#",
-    "...............", ".......#.......", ".......#.......", ".......#.......",
-};
-const std::vector<std::string> kPenCrosshair = {
-    "#.#....#....#.#", "#......#......#", ".......#.......", "...............", "#.#.#.....#.#.#",
-    "...............", ".......#.......", "#......#......#", "#.#....#....#.#",
-};
 const std::vector<std::string> kSprayMist = {
     "...........", "...........", "....#..#...", "...........", "..#......#.", "....##...#.",
     "...#..#....", "..#.#..#.#.", ".....#.....", "....#..#...", "...........",
@@ -57,13 +50,7 @@ const std::vector<std::string> kSprayCan = {
 
 // An editor started in process up to the wait on its title screen.
 struct StartedEditor : ServicesFixture {
-  StartedEditor() {
-    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
-    try {
-      editor.StartUp();
-    } catch (const platform::RunStopped&) {
-    }
-  }
+  StartedEditor() { StartUpToTitle(*this, editor); }
   Editor editor{sv};
 };
 
@@ -81,27 +68,27 @@ TEST(IconSet, EveryIconEqualsItsGrid) {
   const Icon icons[] = {
       {"BrushBlock", s.BrushBlock, std::vector<std::string>(11, std::string(11, '#'))},
       {"TextCursorBlock", s.TextCursorBlock, std::vector<std::string>(8, std::string(8, '#'))},
-      {"Crosshair", s.Crosshair, kCrosshair},
-      {"PenCrosshair", s.PenCrosshair, kPenCrosshair},
+      {"Crosshair", s.Crosshair, kCrosshairGrid},
+      {"PenCrosshair", s.PenCrosshair, kPenCrosshairGrid},
       {"SprayMistIcon", s.SprayMistIcon, kSprayMist},
       {"BrushIcon", s.BrushIcon, kBrush},
       {"SprayCanIcon", s.SprayCanIcon, kSprayCan},
-      {"CrosshairTopLeft", s.CrosshairTopLeft, parts(kCrosshair, 0, 7, 0, 4)},
-      {"CrosshairTopHalf", s.CrosshairTopHalf, parts(kCrosshair, 0, 14, 0, 4)},
-      {"CrosshairTopRight", s.CrosshairTopRight, parts(kCrosshair, 7, 14, 0, 4)},
-      {"CrosshairLeftHalf", s.CrosshairLeftHalf, parts(kCrosshair, 0, 7, 0, 8)},
-      {"CrosshairRightHalf", s.CrosshairRightHalf, parts(kCrosshair, 7, 14, 0, 8)},
-      {"CrosshairBottomLeft", s.CrosshairBottomLeft, parts(kCrosshair, 0, 7, 4, 8)},
-      {"CrosshairBottomHalf", s.CrosshairBottomHalf, parts(kCrosshair, 0, 14, 4, 8)},
-      {"CrosshairBottomRight", s.CrosshairBottomRight, parts(kCrosshair, 7, 14, 4, 8)},
-      {"PenCrosshairTopLeft", s.PenCrosshairTopLeft, parts(kPenCrosshair, 0, 7, 0, 4)},
-      {"PenCrosshairTopHalf", s.PenCrosshairTopHalf, parts(kPenCrosshair, 0, 14, 0, 4)},
-      {"PenCrosshairTopRight", s.PenCrosshairTopRight, parts(kPenCrosshair, 7, 14, 0, 4)},
-      {"PenCrosshairLeftHalf", s.PenCrosshairLeftHalf, parts(kPenCrosshair, 0, 7, 0, 8)},
-      {"PenCrosshairRightHalf", s.PenCrosshairRightHalf, parts(kPenCrosshair, 7, 14, 0, 8)},
-      {"PenCrosshairBottomLeft", s.PenCrosshairBottomLeft, parts(kPenCrosshair, 0, 7, 4, 8)},
-      {"PenCrosshairBottomHalf", s.PenCrosshairBottomHalf, parts(kPenCrosshair, 0, 14, 4, 8)},
-      {"PenCrosshairBottomRight", s.PenCrosshairBottomRight, parts(kPenCrosshair, 7, 14, 4, 8)},
+      {"CrosshairTopLeft", s.CrosshairTopLeft, parts(kCrosshairGrid, 0, 7, 0, 4)},
+      {"CrosshairTopHalf", s.CrosshairTopHalf, parts(kCrosshairGrid, 0, 14, 0, 4)},
+      {"CrosshairTopRight", s.CrosshairTopRight, parts(kCrosshairGrid, 7, 14, 0, 4)},
+      {"CrosshairLeftHalf", s.CrosshairLeftHalf, parts(kCrosshairGrid, 0, 7, 0, 8)},
+      {"CrosshairRightHalf", s.CrosshairRightHalf, parts(kCrosshairGrid, 7, 14, 0, 8)},
+      {"CrosshairBottomLeft", s.CrosshairBottomLeft, parts(kCrosshairGrid, 0, 7, 4, 8)},
+      {"CrosshairBottomHalf", s.CrosshairBottomHalf, parts(kCrosshairGrid, 0, 14, 4, 8)},
+      {"CrosshairBottomRight", s.CrosshairBottomRight, parts(kCrosshairGrid, 7, 14, 4, 8)},
+      {"PenCrosshairTopLeft", s.PenCrosshairTopLeft, parts(kPenCrosshairGrid, 0, 7, 0, 4)},
+      {"PenCrosshairTopHalf", s.PenCrosshairTopHalf, parts(kPenCrosshairGrid, 0, 14, 0, 4)},
+      {"PenCrosshairTopRight", s.PenCrosshairTopRight, parts(kPenCrosshairGrid, 7, 14, 0, 4)},
+      {"PenCrosshairLeftHalf", s.PenCrosshairLeftHalf, parts(kPenCrosshairGrid, 0, 7, 0, 8)},
+      {"PenCrosshairRightHalf", s.PenCrosshairRightHalf, parts(kPenCrosshairGrid, 7, 14, 0, 8)},
+      {"PenCrosshairBottomLeft", s.PenCrosshairBottomLeft, parts(kPenCrosshairGrid, 0, 7, 4, 8)},
+      {"PenCrosshairBottomHalf", s.PenCrosshairBottomHalf, parts(kPenCrosshairGrid, 0, 14, 4, 8)},
+      {"PenCrosshairBottomRight", s.PenCrosshairBottomRight, parts(kPenCrosshairGrid, 7, 14, 4, 8)},
   };
   for (const Icon& icon : icons) EXPECT_EQ(Pixels(icon.block), icon.grid) << icon.name;
   // Only the top-right bracket in the top-right part, only the bottom-left one in its part.
