@@ -514,6 +514,15 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  // Left to choose for itself, SDL finds only drivers that show nothing:
+  // that is no display either (and must not leave a window no one sees).
+  const Command fallback = Shell(
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+      "timeout 20 " +
+      std::string(ZUMBRIX_BINARY) + " --mute --drive '" + drive.path().string() +
+      "' 2>&1 >/dev/null");
+  EXPECT_EQ(fallback.status, 1);
+  EXPECT_NE(fallback.output.find("--headless"), std::string::npos) << fallback.output;
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,13 +79,40 @@ class StopSignals {
   struct sigaction oldTerm_ {};
 };
 
+// Whether there is anything a window could be shown on: an X or Wayland
+// display, or the console's graphics devices.
+bool DisplayInSight() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  std::error_code error;
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || std::filesystem::exists("/dev/dri", error);
+}
+
 // SDL's video for the run.
 class SdlVideo {
  public:
   SdlVideo() {
     // The host handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && !DisplayInSight()) {
+      // Probing for one would only add the libraries' own complaints.
+      SDL_SetError("no display");
+      ok_ = false;
+      return;
+    }
     ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+    // With no display SDL falls back to drivers that show nothing: a window
+    // there would wait for keys no one can type. Only asked for by name do
+    // they count.
+    const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver && (!asked || !*asked) &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+      SDL_SetError("no display");
+      ok_ = false;
+    }
   }
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
