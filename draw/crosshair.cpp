@@ -1,42 +1,22 @@
-// The crosshair cursor: a dotted cross centred on the cursor point, or the
-// same with brackets at its corners while the pencil's pen is down. Near the
-// screen edges a piece of it is put instead, so the block always lies on the
-// screen and its copy of the centre still falls on the cursor point.
+#include "draw/crosshair.h"
+
 #include <array>
 
 #include "shell/editor.h"
+#include "shell/icons.h"
 
-namespace zumbrix {
+namespace zumbrix::draw {
 
 namespace {
 
-using services::ConstBlockSpan;
-
-// A piece of the crosshair in both styles and where its top-left corner goes,
-// relative to the cursor point.
-struct CrosshairPiece {
-  ConstBlockSpan (*plain)(const EditorState&);
-  ConstBlockSpan (*pen)(const EditorState&);
-  int dx, dy;
-};
-
-#define ZUMBRIX_PIECE(name, dx, dy)                                                         \
-  CrosshairPiece {                                                                          \
-    [](const EditorState& s) -> ConstBlockSpan { return s.Crosshair##name; },               \
-        [](const EditorState& s) -> ConstBlockSpan { return s.PenCrosshair##name; }, dx, dy \
-  }
+using shell::CrosshairPiece;
 
 // Indexed [column band][row band]: left, middle, right; top, middle, bottom.
-const std::array<std::array<CrosshairPiece, 3>, 3> kPieces{{
-    {ZUMBRIX_PIECE(BottomRight, 0, 0), ZUMBRIX_PIECE(RightHalf, 0, -4),
-     ZUMBRIX_PIECE(TopRight, 0, -4)},
-    {ZUMBRIX_PIECE(BottomHalf, -7, 0), ZUMBRIX_PIECE(/* whole */, -7, -4),
-     ZUMBRIX_PIECE(TopHalf, -7, -4)},
-    {ZUMBRIX_PIECE(BottomLeft, -7, 0), ZUMBRIX_PIECE(LeftHalf, -7, -4),
-     ZUMBRIX_PIECE(TopLeft, -7, -4)},
+constexpr std::array<std::array<CrosshairPiece, 3>, 3> kPieces{{
+    {CrosshairPiece::kBottomRight, CrosshairPiece::kRightHalf, CrosshairPiece::kTopRight},
+    {CrosshairPiece::kBottomHalf, CrosshairPiece::kWhole, CrosshairPiece::kTopHalf},
+    {CrosshairPiece::kBottomLeft, CrosshairPiece::kLeftHalf, CrosshairPiece::kTopLeft},
 }};
-
-#undef ZUMBRIX_PIECE
 
 // The bands are wider than the arms strictly need: at y = 4 the whole cross
 // would just fit, but the piece without the upper arm is used.
@@ -49,21 +29,26 @@ int RowBand(int y) {
 
 }  // namespace
 
-void Editor::PutCrosshairPiece(bool pen) {
-  const int x = sv_.Integer(st_.CursorX), y = sv_.Integer(st_.CursorY);
-  const CrosshairPiece& piece = kPieces[ColumnBand(x)][RowBand(y)];
-  sv_.PutBlock({static_cast<double>(x + piece.dx), static_cast<double>(y + piece.dy)},
-               pen ? piece.pen(st_) : piece.plain(st_), services::kXor);
+void PutCrosshairPiece(Editor& e, CrosshairStyle style) {
+  const int x = e.st.cursor.CursorX, y = e.st.cursor.CursorY;
+  const CrosshairPiece piece = kPieces[ColumnBand(x)][RowBand(y)];
+  // The piece's copy of the whole crosshair's centre goes on the cursor point.
+  const shell::PieceRectangle r = shell::RectangleOf(piece);
+  const shell::CrosshairIcons& icons =
+      style == CrosshairStyle::kPen ? e.st.icons.PenCrosshair : e.st.icons.Crosshair;
+  e.sv.PutBlock({static_cast<double>(x + r.left - shell::kCrosshairCentreColumn),
+                 static_cast<double>(y + r.top - shell::kCrosshairCentreRow)},
+                icons.Piece(piece), services::kXor);
 }
 
-void Editor::FlashCrosshair() {
-  PutCrosshairPiece(false);
-  PutCrosshairPiece(false);
+void FlashCrosshair(Editor& e) {
+  PutCrosshairPiece(e, CrosshairStyle::kPlain);
+  PutCrosshairPiece(e, CrosshairStyle::kPlain);
 }
 
-void Editor::FlashPenCrosshair() {
-  PutCrosshairPiece(true);
-  PutCrosshairPiece(true);
+void FlashPenCrosshair(Editor& e) {
+  PutCrosshairPiece(e, CrosshairStyle::kPen);
+  PutCrosshairPiece(e, CrosshairStyle::kPen);
 }
 
-}  // namespace zumbrix
+}  // namespace zumbrix::draw

@@ -1,343 +1,257 @@
-// Draw mode: the freehand painting mode. The picture is on the graphics
-// screen the whole time; the pencil, the brush and the spray paint at the
-// cursor while the pen is down. Nothing but the cursor's shape and the tones
-// tells the user what is going on, so the cursor is put on the screen around
-// every keyboard poll and taken off again at once: the picture never keeps it.
+#include "draw/draw_mode.h"
+
 #include <array>
 #include <cmath>
-#include <string>
-#include <string_view>
 
+#include "draw/block_tool.h"
+#include "draw/crosshair.h"
+#include "draw/cursor.h"
+#include "draw/fill_undo.h"
+#include "pictures/cut_out.h"
+#include "pictures/tiles.h"
 #include "shell/editor.h"
+#include "shell/key_table.h"
+#include "shell/screen.h"
 
-namespace zumbrix {
+namespace zumbrix::draw {
 
 namespace {
 
 using services::Point;
 
-constexpr float kPencil = 0, kBrush = 1, kSpray = 2;
-constexpr int kToolCount = 3;
 constexpr double kLine = 0;
+constexpr int kDigitStep = 10;
 // The brush and spray icons are 11 x 11 with their top-left on the cursor;
 // holding the cursor here keeps them on the screen.
-constexpr float kIconRightmost = 629, kIconLowest = 189;
+constexpr int kIconRightmost = 629, kIconLowest = 189;
 
-// How a row of the key table recognises its key.
-enum class KeyTest {
-  kIs,           // the key is one of `keys`, each a single character
-  kEndsIn,       // the key's last character is keys[0]: extended or plain
-  kExtended,     // the key is extended with the scan code keys[0]
-  kAnyExtended,  // the key is extended, whatever its scan code
-};
-
-// What comes after a row's action.
-enum class Then {
-  kNextRow,        // the remaining rows are tested with the same key
-  kAfterKeySteps,  // the handling of this key ends here
-  kLeave,          // back to the main menu
-};
-
-struct DrawKeyRow {
-  KeyTest test;
-  std::string_view keys;
-  bool (*when)(const EditorState&);  // a further condition, or none
-  void (*action)(Editor&, const std::string& key);
-  Then then;
-};
-
-bool Matches(const DrawKeyRow& row, const std::string& key) {
-  switch (row.test) {
-    case KeyTest::kIs:
-      return key.size() == 1 && row.keys.find(key[0]) != std::string_view::npos;
-    case KeyTest::kEndsIn:
-      return !key.empty() && key.back() == row.keys[0];
-    case KeyTest::kExtended:
-      return key.size() == 2 && key[1] == row.keys[0];
-    case KeyTest::kAnyExtended:
-      return key.size() == 2;
-  }
-  return false;
+Point CursorPoint(const Editor& e) {
+  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
 }
 
-// The keypad digits: the steps of a move or a pencil segment; y grows downward.
-struct DigitStep {
-  char digit;
-  float dx, dy;
-};
-constexpr std::array<DigitStep, 8> kDigitSteps{{
-    {'1', -10, 10},
-    {'2', 0, 10},
-    {'3', 10, 10},
-    {'4', -10, 0},
-    {'6', 10, 0},
-    {'7', -10, -10},
-    {'8', 0, -10},
-    {'9', 10, -10},
+void HoldIconOnScreen(CursorState& cursor) {
+  if (cursor.CursorY > kIconLowest) cursor.CursorY = kIconLowest;
+  if (cursor.CursorX > kIconRightmost) cursor.CursorX = kIconRightmost;
+}
+
+// Tab and Shift-Tab: the next or the previous tool, round the three; the pen
+// goes up.
+void CycleTool(Editor& e, const KeyHit& hit) {
+  const int tool = (static_cast<int>(e.st.draw.DrawTool) + hit.value + kToolCount) % kToolCount;
+  e.st.draw.DrawTool = static_cast<Tool>(tool);
+  e.st.draw.PenDown = false;
+}
+
+// A keypad digit acts in two phases for the same key: the tool's step, then
+// the pen-up move of every tool. So with the pen up the brush and the spray
+// step twice as far as the pencil.
+void DigitKey(Editor& e, const KeyHit& hit) {
+  CursorState& c = e.st.cursor;
+  const DrawModeState& d = e.st.draw;
+  if (d.DrawTool == Tool::kPencil && d.PenDown) {
+    c.SegmentEndX = c.CursorX + hit.step.dx;
+    c.SegmentEndY = c.CursorY + hit.step.dy;
+    ClampSegmentEnd(e);
+    e.sv.DrawLine(CursorPoint(e), {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
+                  c.DrawColour, std::nullopt, kLine);
+    c.CursorX = c.SegmentEndX;
+    c.CursorY = c.SegmentEndY;
+  } else if (d.DrawTool == Tool::kBrush || d.DrawTool == Tool::kSpray) {
+    c.CursorX += hit.step.dx;
+    c.CursorY += hit.step.dy;
+    ClampCursor(e);
+  }
+  if (!d.PenDown) {
+    c.CursorX += hit.step.dx;
+    c.CursorY += hit.step.dy;
+  }
+}
+
+// A cursor key; not limited here: the after-key steps bring the cursor back
+// onto the screen.
+void Move(Editor& e, const KeyHit& hit) {
+  e.st.cursor.CursorX += hit.step.dx;
+  e.st.cursor.CursorY += hit.step.dy;
+}
+
+void SetDrawColour(Editor& e, const KeyHit& hit) {
+  e.st.cursor.DrawColour = hit.value;
+  e.sv.Sound(9999, e.st.settings.SoundDuration());
+}
+
+void ShowTileMenu(Editor& e, const KeyHit&) {
+  e.sv.Sound(25000, e.st.settings.SoundDuration());
+  pictures::TileMenu(e);
+}
+
+void ShowDrawHelp(Editor& e, const KeyHit&) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  e.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
+  shell::ShowHelpPage(e);
+}
+
+void Leave(Editor& e, const KeyHit&) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+}
+
+// F4: the picture inverted in place; the new picture is the snapshot.
+void InvertInPlace(Editor& e, const KeyHit&) {
+  services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
+  shell::TakeScreen(e, picture);
+  shell::PutScreen(e, picture, services::kInvert);
+  shell::TakeScreen(e, picture);
+}
+
+// Any extended key still being handled plots at the cursor, before the
+// cursor is limited: off the screen nothing is drawn.
+void PlotAtCursor(Editor& e, const KeyHit&) {
+  e.sv.SetPixel(CursorPoint(e), e.st.cursor.DrawColour);
+}
+
+bool PenIsDown(const Editor& e) {
+  return e.st.draw.PenDown;
+}
+bool EffectsOff(const Editor& e) {
+  return !e.st.settings.SoundEffects;
+}
+bool EffectsOn(const Editor& e) {
+  return e.st.settings.SoundEffects;
+}
+
+// Every row is tested in this order with the same key.
+constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
+    {.key = Is("\t"), .action = CycleTool, .value = 1},
+    // Shift-Tab, and Ctrl-O typed alone.
+    {.key = EndsIn('\x0f'), .action = CycleTool, .value = -1},
+    {.key = Is("1"), .action = DigitKey, .step = kDownLeft * kDigitStep},
+    {.key = Is("2"), .action = DigitKey, .step = kDown * kDigitStep},
+    {.key = Is("3"), .action = DigitKey, .step = kDownRight * kDigitStep},
+    {.key = Is("4"), .action = DigitKey, .step = kLeft * kDigitStep},
+    {.key = Is("6"), .action = DigitKey, .step = kRight * kDigitStep},
+    {.key = Is("7"), .action = DigitKey, .step = kUpLeft * kDigitStep},
+    {.key = Is("8"), .action = DigitKey, .step = kUp * kDigitStep},
+    {.key = Is("9"), .action = DigitKey, .step = kUpRight * kDigitStep},
+    {.key = Is("/"), .action = Calls<BlockTool>, .then = Then::kEnd},
+    {.key = Is("*"), .action = Calls<pictures::CutFromFile>, .then = Then::kEnd},
+    {.key = Is("+"), .action = SetDrawColour, .value = 1},
+    {.key = Is("-"), .action = SetDrawColour, .value = 0},
+    {.key = Is("\r"), .action = ShowTileMenu, .then = Then::kEnd},
+    {.key = Is("0"), .action = Calls<FillAtCursor>},
+    {.key = Is("."), .action = Calls<ToggleUndo>},
+    {.key = Is(" "), .action = Calls<TogglePen>},
+    // F1, and ";" typed alone.
+    {.key = EndsIn(';'), .action = ShowDrawHelp},
+    // F2, and "<" typed alone; ending the handling keeps the second row from
+    // switching back on the same key.
+    {.key = EndsIn('<'), .when = EffectsOff, .action = Calls<shell::SoundSwitch>, .then = Then::kEnd},
+    {.key = EndsIn('<'), .when = EffectsOn, .action = Calls<shell::SoundSwitch>, .then = Then::kEnd},
+    {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
+    {.key = Extended('G'), .action = Move, .step = kUpLeft},     // Home
+    {.key = Extended('H'), .action = Move, .step = kUp},         // Up
+    {.key = Extended('I'), .action = Move, .step = kUpRight},    // PgUp
+    {.key = Extended('K'), .action = Move, .step = kLeft},       // Left
+    {.key = Extended('M'), .action = Move, .step = kRight},      // Right
+    {.key = Extended('O'), .action = Move, .step = kDownLeft},   // End
+    {.key = Extended('P'), .action = Move, .step = kDown},       // Down
+    {.key = Extended('Q'), .action = Move, .step = kDownRight},  // PgDn
+    {.key = Extended('R'), .action = Calls<FillAtCursor>},       // Ins
+    {.key = Extended('S'), .action = Calls<ToggleUndo>},         // Del
+    {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
+    {.key = Extended('>'), .action = InvertInPlace},                          // F4
+    {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
-
-// The four tests of a clamp, in their order, each with its 100 Hz tone.
-void Clamp(services::Services& sv, float duration, float& x, float& y) {
-  if (x < 0) {
-    x = 0;
-    sv.Sound(100, duration);
-  }
-  if (x > 639) {
-    x = 639;
-    sv.Sound(100, duration);
-  }
-  if (y > 199) {
-    y = 199;
-    sv.Sound(100, duration);
-  }
-  if (y < 0) {
-    y = 0;
-    sv.Sound(100, duration);
-  }
-}
-
-// A cursor-key move; not limited here: the after-key steps bring the cursor
-// back onto the screen.
-void Move(EditorState& st, float dx, float dy) {
-  st.CursorX += dx;
-  st.CursorY += dy;
-}
-
-void HoldIconOnScreen(EditorState& st) {
-  if (st.CursorY > kIconLowest) st.CursorY = kIconLowest;
-  if (st.CursorX > kIconRightmost) st.CursorX = kIconRightmost;
-}
 
 }  // namespace
 
-void Editor::DrawMode() {
+void DrawMode(Editor& e) {
   // Entering counts as a change of the picture, even if nothing is drawn.
-  st_.UndoState = 2;
-  st_.DrawTool = kPencil;
-  st_.PenDown = 0;
-  st_.PictureSaved = 0;
-  sv_.Sound(5000, st_.SoundDuration);
-  sv_.SetScreenMode(2);
-  sv_.SetForegroundColour(st_.ForegroundColour == 0 ? 1 : st_.ForegroundColour);
-  sv_.ClearScreen();
-  sv_.Sound(500, st_.SoundDuration);
-  st_.CursorX = 320;
-  st_.CursorY = 100;
-  st_.SegmentEndX = st_.CursorX;
-  st_.SegmentEndY = st_.CursorY;
-  st_.DrawColour = 1;
-  st_.EraseColour = 0;
+  e.st.pictures.UndoState = pictures::UndoSource::kNothing;
+  e.st.draw.DrawTool = Tool::kPencil;
+  e.st.draw.PenDown = false;
+  e.st.pictures.PictureSaved = false;
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  shell::SetUpGraphicsScreen(e);
+  e.sv.Sound(500, e.st.settings.SoundDuration());
+  CursorState& c = e.st.cursor;
+  c.CursorX = 320;
+  c.CursorY = 100;
+  c.SegmentEndX = c.CursorX;
+  c.SegmentEndY = c.CursorY;
+  c.DrawColour = 1;
+  c.EraseColour = 0;
   // On the cleared screen XOR shows the picture unchanged.
-  sv_.PutBlock({0, 0}, st_.PictureBuffer, services::kXor);
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   for (;;) {
-    const std::string key = AwaitDrawKey();
-    if (HandleDrawKey(key)) return;
-    ClampCursor();
+    const std::string key = AwaitDrawKey(e);
+    if (HandleDrawKey(e, key)) return;
+    ClampCursor(e);
     // Keys typed ahead or repeated while this one was handled are dropped.
-    sv_.FlushKeyboard();
+    e.sv.FlushKeyboard();
   }
 }
 
-std::string Editor::AwaitDrawKey() {
+std::string AwaitDrawKey(Editor& e) {
   // The icon goes on, the keyboard is polled while it shows, and it comes off
   // again: a frame taken at the poll shows the cursor, the picture keeps nothing.
-  const auto pollUnder = [this](services::ConstBlockSpan icon) {
-    const Point at{st_.CursorX, st_.CursorY};
-    sv_.PutBlock(at, icon, services::kXor);
-    std::string key = sv_.PollKey();
-    sv_.PutBlock(at, icon, services::kXor);
+  const auto pollUnder = [&e](services::ConstBlockSpan icon) {
+    const Point at = CursorPoint(e);
+    e.sv.PutBlock(at, icon, services::kXor);
+    std::string key = e.sv.PollKey();
+    e.sv.PutBlock(at, icon, services::kXor);
     return key;
   };
-  const int tool = static_cast<int>(st_.DrawTool);
-  if (tool == kSpray && st_.PenDown == 1) Spray();
+  const shell::IconSet& icons = e.st.icons;
+  const Tool tool = e.st.draw.DrawTool;
+  if (tool == Tool::kSpray && e.st.draw.PenDown) Spray(e);
   for (;;) {
+    const bool pen = e.st.draw.PenDown;
     std::string key;
-    if (tool == kBrush) {
-      HoldIconOnScreen(st_);
-      key = pollUnder(st_.PenDown == 1 ? services::ConstBlockSpan(st_.BrushBlock)
-                                       : services::ConstBlockSpan(st_.BrushIcon));
+    if (tool == Tool::kBrush) {
+      HoldIconOnScreen(e.st.cursor);
+      key = pollUnder(pen ? services::ConstBlockSpan(icons.BrushBlock)
+                          : services::ConstBlockSpan(icons.BrushIcon));
       // The stamp goes down on every poll, so the square is painted as soon
       // as the brush arrives.
-      if (st_.PenDown == 1)
-        sv_.PutBlock({st_.CursorX, st_.CursorY}, st_.BrushBlock,
-                     st_.DrawColour == 1 ? services::kOr : services::kInvert);
-    } else if (tool == kSpray) {
-      HoldIconOnScreen(st_);
-      key = pollUnder(st_.PenDown == 1 ? services::ConstBlockSpan(st_.SprayMistIcon)
-                                       : services::ConstBlockSpan(st_.SprayCanIcon));
+      if (pen)
+        e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
+                      e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
+    } else if (tool == Tool::kSpray) {
+      HoldIconOnScreen(e.st.cursor);
+      key = pollUnder(pen ? services::ConstBlockSpan(icons.SprayMistIcon)
+                          : services::ConstBlockSpan(icons.SprayCanIcon));
     } else {
-      const bool pen = st_.PenDown == 1;
-      PutCrosshairPiece(pen);
-      key = sv_.PollKey();
-      PutCrosshairPiece(pen);
+      const CrosshairStyle style = pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain;
+      PutCrosshairPiece(e, style);
+      key = e.sv.PollKey();
+      PutCrosshairPiece(e, style);
     }
     if (!key.empty()) return key;
   }
 }
 
-bool Editor::HandleDrawKey(const std::string& key) {
-  // Every row is tested in this order with the same key.
-  static constexpr std::array<DrawKeyRow, 28> kRows{{
-      {KeyTest::kIs, "\t", nullptr,
-       [](Editor& e, const std::string&) {
-         e.st_.DrawTool = e.st_.DrawTool + 1 == kToolCount ? 0 : e.st_.DrawTool + 1;
-         e.st_.PenDown = 0;
-       },
-       Then::kNextRow},
-      // Shift-Tab, and Ctrl-O typed alone.
-      {KeyTest::kEndsIn, "\x0f", nullptr,
-       [](Editor& e, const std::string&) {
-         e.st_.DrawTool = e.st_.DrawTool - 1 < 0 ? kToolCount - 1 : e.st_.DrawTool - 1;
-         e.st_.PenDown = 0;
-       },
-       Then::kNextRow},
-      {KeyTest::kIs, "12346789", nullptr, [](Editor& e, const std::string& k) { e.DigitKey(k); },
-       Then::kNextRow},
-      {KeyTest::kIs, "/", nullptr, [](Editor& e, const std::string&) { e.BlockTool(); },
-       Then::kAfterKeySteps},
-      {KeyTest::kIs, "*", nullptr, [](Editor& e, const std::string&) { e.CutFromFile(); },
-       Then::kAfterKeySteps},
-      {KeyTest::kIs, "+", nullptr,
-       [](Editor& e, const std::string&) {
-         e.st_.DrawColour = 1;
-         e.sv_.Sound(9999, e.st_.SoundDuration);
-       },
-       Then::kNextRow},
-      {KeyTest::kIs, "-", nullptr,
-       [](Editor& e, const std::string&) {
-         e.st_.DrawColour = 0;
-         e.sv_.Sound(9999, e.st_.SoundDuration);
-       },
-       Then::kNextRow},
-      {KeyTest::kIs, "\r", nullptr,
-       [](Editor& e, const std::string&) {
-         e.sv_.Sound(25000, e.st_.SoundDuration);
-         e.TileMenu();
-       },
-       Then::kAfterKeySteps},
-      {KeyTest::kIs, "0", nullptr, [](Editor& e, const std::string&) { e.FillAtCursor(); },
-       Then::kNextRow},
-      {KeyTest::kIs, ".", nullptr, [](Editor& e, const std::string&) { e.ToggleUndo(); },
-       Then::kNextRow},
-      {KeyTest::kIs, " ", nullptr, [](Editor& e, const std::string&) { e.TogglePen(); },
-       Then::kNextRow},
-      // F1, and ";" typed alone.
-      {KeyTest::kEndsIn, ";", nullptr,
-       [](Editor& e, const std::string&) {
-         e.sv_.Sound(2500, e.st_.SoundDuration);
-         e.st_.HelpPage.assign(1, '2');
-         e.ShowHelpPage();
-       },
-       Then::kNextRow},
-      // F2, and "<" typed alone; ending the handling keeps the second row
-      // from switching back on the same key.
-      {KeyTest::kEndsIn, "<", [](const EditorState& s) { return s.SoundDuration == 0; },
-       [](Editor& e, const std::string&) { e.SoundSwitch(); }, Then::kAfterKeySteps},
-      {KeyTest::kEndsIn, "<", [](const EditorState& s) { return s.SoundDuration == 1; },
-       [](Editor& e, const std::string&) { e.SoundSwitch(); }, Then::kAfterKeySteps},
-      {KeyTest::kIs, "\x1b", nullptr,
-       [](Editor& e, const std::string&) {
-         e.sv_.Sound(2500, e.st_.SoundDuration);
-         e.sv_.GetBlock({0, 0}, {639, 199}, e.st_.PictureBuffer);
-       },
-       Then::kLeave},
-      {KeyTest::kExtended, "G", nullptr, [](Editor& e, const std::string&) { Move(e.st_, -1, -1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "H", nullptr, [](Editor& e, const std::string&) { Move(e.st_, 0, -1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "I", nullptr, [](Editor& e, const std::string&) { Move(e.st_, 1, -1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "K", nullptr, [](Editor& e, const std::string&) { Move(e.st_, -1, 0); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "M", nullptr, [](Editor& e, const std::string&) { Move(e.st_, 1, 0); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "O", nullptr, [](Editor& e, const std::string&) { Move(e.st_, -1, 1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "P", nullptr, [](Editor& e, const std::string&) { Move(e.st_, 0, 1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "Q", nullptr, [](Editor& e, const std::string&) { Move(e.st_, 1, 1); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "R", nullptr, [](Editor& e, const std::string&) { e.FillAtCursor(); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "S", nullptr, [](Editor& e, const std::string&) { e.ToggleUndo(); },
-       Then::kNextRow},
-      {KeyTest::kExtended, "=", nullptr,
-       [](Editor& e, const std::string&) { e.ChooseForegroundColour(); }, Then::kNextRow},
-      // F4: the picture inverted in place; the new picture is the snapshot.
-      {KeyTest::kExtended, ">", nullptr,
-       [](Editor& e, const std::string&) {
-         e.sv_.GetBlock({0, 0}, {639, 199}, e.st_.PictureBuffer);
-         e.sv_.PutBlock({0, 0}, e.st_.PictureBuffer, services::kInvert);
-         e.sv_.GetBlock({0, 0}, {639, 199}, e.st_.PictureBuffer);
-       },
-       Then::kNextRow},
-      // Any extended key still being handled plots at the cursor, before the
-      // cursor is limited: off the screen nothing is drawn.
-      {KeyTest::kAnyExtended, "", [](const EditorState& s) { return s.PenDown == 1; },
-       [](Editor& e, const std::string&) {
-         e.sv_.SetPixel({e.st_.CursorX, e.st_.CursorY}, e.st_.DrawColour);
-       },
-       Then::kNextRow},
-  }};
-  for (const DrawKeyRow& row : kRows) {
-    if (!Matches(row, key) || (row.when != nullptr && !row.when(st_))) continue;
-    row.action(*this, key);
-    if (row.then == Then::kLeave) return true;
-    if (row.then == Then::kAfterKeySteps) return false;
-  }
-  return false;
+bool HandleDrawKey(Editor& e, const std::string& key) {
+  return HandleKey(kDrawKeys, e, key) == Then::kLeave;
 }
 
-void Editor::DigitKey(const std::string& key) {
-  for (const DigitStep& step : kDigitSteps) {
-    if (key[0] != step.digit) continue;
-    // The tool's phase.
-    if (st_.DrawTool == kPencil && st_.PenDown == 1) {
-      st_.SegmentEndX = st_.CursorX + step.dx;
-      st_.SegmentEndY = st_.CursorY + step.dy;
-      ClampSegmentEnd();
-      sv_.DrawLine({st_.CursorX, st_.CursorY}, {st_.SegmentEndX, st_.SegmentEndY}, st_.DrawColour,
-                   std::nullopt, kLine);
-      st_.CursorX = st_.SegmentEndX;
-      st_.CursorY = st_.SegmentEndY;
-    } else if (st_.DrawTool == kBrush || st_.DrawTool == kSpray) {
-      st_.CursorX += step.dx;
-      st_.CursorY += step.dy;
-      ClampCursor();
-    }
-    // The pen-up phase, for every tool: so with the pen up the brush and the
-    // spray step twice as far as the pencil.
-    if (st_.PenDown == 0) {
-      st_.CursorX += step.dx;
-      st_.CursorY += step.dy;
-    }
-  }
-}
-
-void Editor::Spray() {
-  sv_.SeedRandom(sv_.TimeOfDay());
+void Spray(Editor& e) {
+  CursorState& c = e.st.cursor;
+  e.sv.SeedRandom(e.sv.TimeOfDay());
   // The dots fall in the 10 x 10 square whose top-left is the cursor.
   for (int i = 0; i < 5; ++i) {
-    const double x = st_.CursorX + std::floor(sv_.Random() * 10);
-    const double y = st_.CursorY + std::floor(sv_.Random() * 10);
-    sv_.SetPixel({x, y}, st_.DrawColour);
+    const double x = c.CursorX + std::floor(e.sv.Random() * 10);
+    const double y = c.CursorY + std::floor(e.sv.Random() * 10);
+    e.sv.SetPixel({x, y}, c.DrawColour);
   }
-  st_.SprayCount = st_.SprayCount + 1 == 5 ? 1 : st_.SprayCount + 1;
+  int& count = e.st.draw.SprayCount;
+  count = count + 1 == 5 ? 1 : count + 1;
   // Of every four sprays the first leaves the cursor point as the dots left
   // it; the other three clear it.
-  if (st_.SprayCount != 1) sv_.SetPixel({st_.CursorX, st_.CursorY}, st_.EraseColour);
+  if (count != 1) e.sv.SetPixel(CursorPoint(e), c.EraseColour);
 }
 
-void Editor::TogglePen() {
-  st_.PenDown = st_.PenDown == 1 ? 0 : 1;
+void TogglePen(Editor& e) {
+  e.st.draw.PenDown = !e.st.draw.PenDown;
 }
 
-void Editor::ClampCursor() {
-  Clamp(sv_, st_.SoundDuration, st_.CursorX, st_.CursorY);
-}
-
-void Editor::ClampSegmentEnd() {
-  Clamp(sv_, st_.SoundDuration, st_.SegmentEndX, st_.SegmentEndY);
-}
-
-}  // namespace zumbrix
+}  // namespace zumbrix::draw

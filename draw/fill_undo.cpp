@@ -1,44 +1,51 @@
-// The pattern fill at the cursor and the one-step undo. The undo swaps the
-// screen with whichever full-screen image UndoState names, so pressing it
-// again redoes what it undid.
-#include "shell/editor.h"
+#include "draw/fill_undo.h"
 
-namespace zumbrix {
+#include "shell/editor.h"
+#include "shell/screen.h"
+
+namespace zumbrix::draw {
 
 namespace {
 
-constexpr float kUndoFromPictureBuffer = 0, kUndoFromUndoImage = 1, kNothingToUndo = 2;
+using pictures::UndoSource;
+
+// On a cleared screen XOR is a copy.
+void ShowImage(Editor& e, const services::FullScreenBlock& image) {
+  e.sv.SetForegroundColour(shell::AdapterColour(e.st.settings.ForegroundColour));
+  e.sv.ClearScreen();
+  shell::PutScreen(e, image, services::kXor);
+  e.sv.Sound(20000, e.st.settings.SoundDuration());
+}
 
 }  // namespace
 
-void Editor::FillAtCursor() {
-  const services::Point cursor{st_.CursorX, st_.CursorY};
+void FillAtCursor(Editor& e) {
+  const services::Point cursor{static_cast<double>(e.st.cursor.CursorX),
+                               static_cast<double>(e.st.cursor.CursorY)};
   // The area of the colour under the cursor is bounded by the other colour.
-  const double border = sv_.ReadPixel(cursor) == 1 ? 0 : 1;
-  sv_.GetBlock({0, 0}, {639, 199}, st_.PictureBuffer);
-  sv_.PatternFill(cursor, st_.TilePattern, border);
-  st_.UndoState = kUndoFromPictureBuffer;
+  const double border = e.sv.ReadPixel(cursor) == 1 ? 0 : 1;
+  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  e.sv.PatternFill(cursor, e.st.tiles.TilePattern, border);
+  e.st.pictures.UndoState = UndoSource::kPictureBuffer;
 }
 
-void Editor::ToggleUndo() {
-  const auto show = [this](const FullScreenBlock& image) {
-    sv_.SetForegroundColour(st_.ForegroundColour == 0 ? 1 : st_.ForegroundColour);
-    sv_.ClearScreen();
-    // On the cleared screen XOR is a copy.
-    sv_.PutBlock({0, 0}, image, services::kXor);
-    sv_.Sound(20000, st_.SoundDuration);
-  };
-  if (st_.UndoState == kUndoFromUndoImage) {
-    sv_.GetBlock({0, 0}, {639, 199}, st_.PictureBuffer);
-    show(st_.UndoImage);
-    st_.UndoState = kUndoFromPictureBuffer;
-  } else if (st_.UndoState == kUndoFromPictureBuffer) {
-    sv_.GetBlock({0, 0}, {639, 199}, st_.UndoImage);
-    show(st_.PictureBuffer);
-    st_.UndoState = kUndoFromUndoImage;
-  } else if (st_.UndoState == kNothingToUndo) {
-    sv_.Sound(39, st_.SoundDuration);
+void ToggleUndo(Editor& e) {
+  pictures::PictureState& pictures = e.st.pictures;
+  switch (pictures.UndoState) {
+    case UndoSource::kUndoImage:
+      shell::TakeScreen(e, pictures.PictureBuffer);
+      ShowImage(e, pictures.UndoImage);
+      pictures.UndoState = UndoSource::kPictureBuffer;
+      break;
+    case UndoSource::kPictureBuffer:
+      shell::TakeScreen(e, pictures.UndoImage);
+      ShowImage(e, pictures.PictureBuffer);
+      pictures.UndoState = UndoSource::kUndoImage;
+      break;
+    case UndoSource::kNothing:
+      e.sv.Sound(39, e.st.settings.SoundDuration());
+      break;
   }
 }
 
-}  // namespace zumbrix
+}  // namespace zumbrix::draw

@@ -1,12 +1,13 @@
-// Picture files: the load and save dialogs of the main menu and the handler
-// that covers a failed save. Both dialogs ask on the menu's prompt rows and
-// end by returning to the menu, which draws itself anew.
+#include "pictures/picture_files.h"
+
 #include <string>
 
 #include "shell/answers.h"
 #include "shell/editor.h"
+#include "shell/restart_exit.h"
+#include "shell/screen.h"
 
-namespace zumbrix {
+namespace zumbrix::pictures {
 
 namespace {
 
@@ -40,104 +41,107 @@ constexpr std::string_view kSaveError =
 
 constexpr double kPictureLength = 0x4000;
 
-}  // namespace
-
 // A full-width message on a cleared, blinking text screen, held until a key.
-void Editor::ShowFileMessage(std::string_view message) {
-  sv_.SetScreenMode(0);
-  sv_.Sound(5000, st_.SoundDuration);
-  sv_.SetTextColour(16, 7, 7);
-  sv_.ClearScreen();
-  for (int i = 0; i < 5; ++i) sv_.PrintLine("");
-  sv_.PrintLine(message);
-  sv_.WaitKey();
+void ShowFileMessage(Editor& e, std::string_view message) {
+  e.sv.SetScreenMode(0);
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  e.sv.SetTextColour(16, 7, 7);
+  e.sv.ClearScreen();
+  for (int i = 0; i < 5; ++i) e.sv.PrintLine("");
+  e.sv.PrintLine(message);
+  e.sv.WaitKey();
 }
 
-void Editor::LoadPicture() {
-  ClearPromptArea();
-  sv_.SetTextColour(25, 7, 7);
-  if (st_.PictureSaved == 0) {
-    sv_.TabTo(9);
-    sv_.PrintLine("CURRENT PICTURE HAS NOT YET BEEN SAVED YET - CONTINUE (Y/N)?");
-    if (!AwaitYesOrNo(sv_)) {
-      sv_.Sound(7500, st_.SoundDuration);
+// Failures go back to the program-wide handler: the exit question.
+void EndDialog(Editor& e) {
+  e.sv.SetErrorHandler([&e] { shell::ConfirmExitAfterFailure(e); });
+}
+
+}  // namespace
+
+void LoadPicture(Editor& e) {
+  shell::ClearPromptArea(e);
+  e.sv.SetTextColour(25, 7, 7);
+  if (!e.st.pictures.PictureSaved) {
+    e.sv.TabTo(9);
+    e.sv.PrintLine("CURRENT PICTURE HAS NOT YET BEEN SAVED YET - CONTINUE (Y/N)?");
+    if (!AwaitYesOrNo(e.sv)) {
+      e.sv.Sound(7500, e.st.settings.SoundDuration());
       return;
     }
   }
-  sv_.Sound(15000, st_.SoundDuration);
-  sv_.MoveCursor(22, 1);
-  sv_.TabTo(9);
-  sv_.PrintLine(std::string(62, ' '));
-  sv_.MoveCursor(22, 1);
-  sv_.PrintText("Enter the filename to load (filename.extension)");
-  sv_.SetTextColour(9, 7, 7);
-  const std::string name = sv_.ReadLine("", true);
+  e.sv.Sound(15000, e.st.settings.SoundDuration());
+  e.sv.MoveCursor(22, 1);
+  e.sv.TabTo(9);
+  e.sv.PrintLine(std::string(62, ' '));
+  e.sv.MoveCursor(22, 1);
+  e.sv.PrintText("Enter the filename to load (filename.extension)");
+  e.sv.SetTextColour(9, 7, 7);
+  const std::string name = e.sv.ReadLine("", true);
   if (name.empty()) return;
 
-  if (!Exists(sv_, name)) {
-    ShowFileMessage(kNotFound);
+  if (!Exists(e.sv, name)) {
+    ShowFileMessage(e, kNotFound);
     return;
   }
   // The listing is drawn light grey on light grey: the user never sees it.
-  sv_.SetTextColour(7, 7, 7);
-  sv_.ClearScreen();
-  sv_.RunCommand("dir " + name);
-  sv_.MoveCursor(1, 1);
+  e.sv.SetTextColour(7, 7, 7);
+  e.sv.ClearScreen();
+  e.sv.RunCommand("dir " + name);
+  e.sv.MoveCursor(1, 1);
   for (int i = 0; i < static_cast<int>(kPictureSizeDigits.size()); ++i) {
-    if (sv_.ReadScreenChar(kSizeRow, kSizeFirstColumn + i) !=
+    if (e.sv.ReadScreenChar(kSizeRow, kSizeFirstColumn + i) !=
         static_cast<unsigned char>(kPictureSizeDigits[i])) {
-      ShowFileMessage(kIncompatible);
+      ShowFileMessage(e, kIncompatible);
       return;
     }
   }
 
-  sv_.SetScreenMode(2);
-  sv_.LoadScreenImage(name);
-  st_.PictureSaved = 0;
-  sv_.GetBlock({0, 0}, {639, 199}, st_.PictureBuffer);
+  e.sv.SetScreenMode(2);
+  e.sv.LoadScreenImage(name);
+  e.st.pictures.PictureSaved = false;
+  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
 }
 
-void Editor::SavePicture() {
-  sv_.SetErrorHandler([this] { SaveFailed(); });
-  // Every way out of the dialog hands failures back to the exit question.
-  const auto endDialog = [this] { sv_.SetErrorHandler([this] { ConfirmExitAfterFailure(); }); };
+void SavePicture(Editor& e) {
+  e.sv.SetErrorHandler([&e] { SaveFailed(e); });
 
-  ClearPromptArea();
-  sv_.SetTextColour(25, 7, 7);
-  sv_.PrintText("Enter the filename to save (filename.extension)");
-  sv_.SetTextColour(9, 7, 7);
-  const std::string name = sv_.ReadLine("", true);
+  shell::ClearPromptArea(e);
+  e.sv.SetTextColour(25, 7, 7);
+  e.sv.PrintText("Enter the filename to save (filename.extension)");
+  e.sv.SetTextColour(9, 7, 7);
+  const std::string name = e.sv.ReadLine("", true);
   if (name.empty()) {
-    endDialog();
+    EndDialog(e);
     return;
   }
 
-  if (Exists(sv_, name)) {
-    ClearPromptArea();
-    sv_.SetTextColour(25, 7, 7);
-    sv_.TabTo(18);
-    sv_.PrintLine("FILENAME ALREADY EXISTS - CONTINUE (Y/N)?");
-    if (!AwaitYesOrNo(sv_)) {
-      sv_.Sound(7500, st_.SoundDuration);
-      endDialog();
+  if (Exists(e.sv, name)) {
+    shell::ClearPromptArea(e);
+    e.sv.SetTextColour(25, 7, 7);
+    e.sv.TabTo(18);
+    e.sv.PrintLine("FILENAME ALREADY EXISTS - CONTINUE (Y/N)?");
+    if (!AwaitYesOrNo(e.sv)) {
+      e.sv.Sound(7500, e.st.settings.SoundDuration());
+      EndDialog(e);
       return;
     }
   }
 
   // The mode switch clears the screen, so XOR puts the picture on it as it is.
-  sv_.SetScreenMode(2);
-  sv_.PutBlock({0, 0}, st_.PictureBuffer, services::kXor);
-  sv_.SaveScreenImage(name, 0, kPictureLength);
-  st_.PictureSaved = 1;
-  endDialog();
+  e.sv.SetScreenMode(2);
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  e.sv.SaveScreenImage(name, 0, kPictureLength);
+  e.st.pictures.PictureSaved = true;
+  EndDialog(e);
 }
 
 // Runs as the handler in force once a save failed: the save's work is
 // abandoned, and the program goes on at the main menu when this returns.
-void Editor::SaveFailed() {
-  ShowFileMessage(kSaveError);
-  st_.PictureSaved = 0;
-  sv_.SetErrorHandler([this] { ConfirmExitAfterFailure(); });
+void SaveFailed(Editor& e) {
+  ShowFileMessage(e, kSaveError);
+  e.st.pictures.PictureSaved = false;
+  EndDialog(e);
 }
 
-}  // namespace zumbrix
+}  // namespace zumbrix::pictures

@@ -10,12 +10,15 @@
 #include "platform/dos_text.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
+#include "platform/text_cells.h"
 
 namespace zumbrix::platform {
 
 namespace {
 
 constexpr std::uint8_t kBlankAttribute = 0x07;
+// The teletype draws on the 320 x 200 screen in its colour 1.
+constexpr int kTeletypeColour = 1;
 constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
 constexpr std::size_t kMaxLineLength = 127;
 constexpr std::string_view kVersionLine = "Zumbrix command interpreter 1.00";
@@ -36,47 +39,15 @@ int TeletypeColumns(const Adapter& adapter) {
   return adapter.columns;
 }
 
-void DrawGlyph(Adapter& adapter, int row, int column, unsigned char ch) {
-  const Glyph& glyph = CharacterRom()[ch];
-  for (int line = 0; line < 8; ++line) {
-    const int y = (row - 1) * 8 + line;
-    if (adapter.mode == 2) {
-      adapter.memory[Adapter::PixelByte((column - 1) * 8, y)] = glyph[line];
-    } else {
-      // Four pixels a byte: each set glyph bit becomes colour 1 (bits 01).
-      std::uint16_t wide = 0;
-      for (int bit = 0; bit < 8; ++bit)
-        if (glyph[line] & (0x80 >> bit)) wide |= static_cast<std::uint16_t>(1u << (14 - 2 * bit));
-      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (column - 1) * 2;
-      adapter.memory[offset] = static_cast<std::uint8_t>(wide >> 8);
-      adapter.memory[offset + 1] = static_cast<std::uint8_t>(wide & 0xFF);
-    }
-  }
-}
-
 // Moves the whole screen up one text row; the row that comes in at the bottom
-// is blank.
+// is blank, in the attribute of the cell the text position is in.
 void ScrollUp(Adapter& adapter, int columns) {
+  std::uint8_t attribute = kBlankAttribute;
   if (adapter.mode == 0) {
-    const int rowBytes = 2 * columns;
     const int cursorColumn = std::min(adapter.column, columns);
-    const std::uint8_t attribute =
-        adapter.memory[(kTextRows - 1) * rowBytes + 2 * (cursorColumn - 1) + 1];
-    auto first = adapter.memory.begin();
-    std::copy(first + rowBytes, first + kTextRows * rowBytes, first);
-    for (int cell = 0; cell < columns; ++cell) {
-      adapter.memory[(kTextRows - 1) * rowBytes + 2 * cell] = ' ';
-      adapter.memory[(kTextRows - 1) * rowBytes + 2 * cell + 1] = attribute;
-    }
-    return;
+    attribute = adapter.memory[((kTextRows - 1) * columns + cursorColumn - 1) * 2 + 1];
   }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto line = adapter.memory.begin() + Adapter::PixelByte(0, y);
-    if (y + 8 < kScreenHeight)
-      std::copy_n(adapter.memory.begin() + Adapter::PixelByte(0, y + 8), 80, line);
-    else
-      std::fill_n(line, 80, 0);
-  }
+  ScrollTextRows(adapter, kTextRows, attribute);
 }
 
 void LineFeed(Adapter& adapter, int columns) {
@@ -365,7 +336,7 @@ void TeletypeOutput(Machine& machine, unsigned char ch) {
     // The character takes the cell's place and keeps its attribute.
     adapter.memory[2 * ((adapter.row - 1) * columns + adapter.column - 1)] = ch;
   } else {
-    DrawGlyph(adapter, adapter.row, adapter.column, ch);
+    DrawGlyphCell(adapter, adapter.row, adapter.column, ch, kTeletypeColour);
   }
   ++adapter.column;
 }

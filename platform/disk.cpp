@@ -10,20 +10,13 @@
 #include <utility>
 
 #include "platform/dos_text.h"
+#include "platform/failure_numbers.h"
 
 namespace zumbrix::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFileNotFound = 53;
-constexpr int kIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kBadFileName = 64;
-constexpr int kPermissionDenied = 70;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -368,11 +361,11 @@ int FailureOfErrno(int error, bool writing) {
     case ENOTDIR:
       return kPathNotFound;
     case EISDIR:
-      return writing ? kAccessError : kFileNotFound;
+      return writing ? kPathFileAccessError : kFileNotFound;
     case ENAMETOOLONG:
       return kBadFileName;
     default:
-      return kIoError;
+      return kDeviceIoError;
   }
 }
 
@@ -458,14 +451,14 @@ int Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) c
   std::ifstream in(resolution.path, std::ios::binary);
   if (!in.is_open()) return FailureOfErrno(errno, false);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return kIoError;
+  if (in.bad()) return kDeviceIoError;
   return 0;
 }
 
 int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const {
   const Resolution resolution = ResolveName(drive_, resources_, dosName, Use::kWrite);
   if (resolution.status != 0) return resolution.status;
-  if (IsFolder(resolution.path)) return kAccessError;
+  if (IsFolder(resolution.path)) return kPathFileAccessError;
   errno = 0;
   std::ofstream out(resolution.path, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) return FailureOfErrno(errno, true);

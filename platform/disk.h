@@ -7,9 +7,8 @@
 // names ZUMB.001 to ZUMB.008 are read from the resources folder unless the
 // drive has a file of that name; they are always written to the drive.
 //
-// Results that can fail return a failure number of the services' table (0 when
-// all went well): 53 file not found, 64 bad file name, 70 permission denied,
-// 76 path not found, 61 disk full, 57 device I/O error, 75 path/file access error.
+// Results that can fail return a FailureNumber (failure_numbers.h), 0 when all
+// went well.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/glyphs.h"
+#include "platform/text_cells.h"
 
 namespace zumbrix::platform {
 
@@ -109,27 +110,6 @@ void RenderMode1(const Adapter& adapter, Frame out) {
   }
 }
 
-// The 8 x 8 cell of a graphics screen as a glyph; in mode 1 every pixel that
-// is not background counts as ink.
-Glyph GraphicsCell(const Adapter& adapter, int row, int column) {
-  Glyph cell{};
-  for (int line = 0; line < kCell; ++line) {
-    const int y = row * kCell + line;
-    if (adapter.mode == 2) {
-      cell[line] = adapter.memory[Adapter::PixelByte(column * kCell, y)];
-    } else {
-      const int at = Adapter::PixelByte(column * 2 * kCell, y);
-      const unsigned pair = (adapter.memory[at] << 8) | adapter.memory[at + 1];
-      std::uint8_t bits = 0;
-      for (int x = 0; x < kCell; ++x) {
-        if ((pair >> (14 - 2 * x)) & 3) bits |= static_cast<std::uint8_t>(0x80 >> x);
-      }
-      cell[line] = bits;
-    }
-  }
-  return cell;
-}
-
 }  // namespace
 
 BlinkPhase BlinkPhaseAt(double ms) {
@@ -163,7 +143,7 @@ std::string ScreenText(const Adapter& adapter) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const int code = adapter.mode == 0 ? adapter.memory[(row * columns + column) * 2]
-                                         : MatchGlyph(GraphicsCell(adapter, row, column));
+                                         : MatchGlyph(ReadGlyphCell(adapter, row + 1, column + 1));
       text += Cp437ToUtf8(static_cast<unsigned char>(code));
     }
     text += '\n';

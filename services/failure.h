@@ -3,7 +3,12 @@
 
 #include <string_view>
 
+#include "platform/failure_numbers.h"
+
 namespace zumbrix::services {
+
+// The failure numbers, by name: kIllegalFunctionCall, kFileNotFound, ...
+using enum platform::FailureNumber;
 
 // A service could not do its work. The program continues at the handler in
 // force (SetErrorHandler); the operation in progress is abandoned.

@@ -37,7 +37,7 @@ void Services::FileExists(std::string_view nameWithNul, int& result) {
 
 void Services::SaveScreenImage(std::string_view name, double offset, double length) {
   const int start = Integer(offset), count = Integer(length);
-  if (start < 0 || count < 0 || start + count > platform::kDisplayBytes) Fail(5);
+  if (start < 0 || count < 0 || start + count > platform::kDisplayBytes) Fail(kIllegalFunctionCall);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(kHeaderBytes + static_cast<std::size_t>(count));
   bytes.push_back(kImageMark);
@@ -52,13 +52,13 @@ void Services::SaveScreenImage(std::string_view name, double offset, double leng
 void Services::LoadScreenImage(std::string_view name) {
   std::vector<std::uint8_t> bytes;
   if (const int failure = machine_.disk().ReadFile(name, bytes)) Fail(failure);
-  if (bytes.size() < kHeaderBytes) Fail(54);
+  if (bytes.size() < kHeaderBytes) Fail(kBadFileMode);
   // The type mark is not looked at; the address must be display memory.
   const std::size_t segment = Word(bytes, 1), start = Word(bytes, 3), count = Word(bytes, 5);
-  if (segment != kDisplaySegment || start + count > platform::kDisplayBytes) Fail(54);
+  if (segment != kDisplaySegment || start + count > platform::kDisplayBytes) Fail(kBadFileMode);
   const std::size_t present = std::min(count, bytes.size() - kHeaderBytes);
   std::copy_n(bytes.begin() + kHeaderBytes, present, adapter().memory.begin() + start);
-  if (present < count) Fail(54);
+  if (present < count) Fail(kBadFileMode);
 }
 
 void Services::RunCommand(std::string_view commandLine) {

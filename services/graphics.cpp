@@ -583,7 +583,7 @@ void PutRows(Adapter& a, int x, int y, int width, int height, const std::uint8_t
 void Services::RequireGraphics() {
   // Mode 1 is only ever a step towards the 40-column text screen; the
   // services draw in the two-colour layout whatever graphics mode is set.
-  if (adapter().mode != 1 && adapter().mode != 2) Fail(5);
+  if (adapter().mode != 1 && adapter().mode != 2) Fail(kIllegalFunctionCall);
 }
 
 void Services::ClearGraphicsScreen() {
@@ -599,7 +599,7 @@ void Services::ClearGraphicsScreen() {
 
 void Services::SetForegroundColour(double colour) {
   const int c = Integer(colour);
-  if (c < 0 || c > 255) Fail(5);
+  if (c < 0 || c > 255) Fail(kIllegalFunctionCall);
   adapter().colourSelect = static_cast<std::uint8_t>(c);
   machine_.host().Trace("colour " + std::to_string(c));
 }
@@ -608,7 +608,7 @@ void Services::SetViewport(Point corner1, Point corner2) {
   const int xa = Integer(corner1.x), ya = Integer(corner1.y);
   const int xb = Integer(corner2.x), yb = Integer(corner2.y);
   RequireGraphics();
-  if (xa == xb || ya == yb || !OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(5);
+  if (xa == xb || ya == yb || !OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(kIllegalFunctionCall);
   viewport_ = Viewport{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
   viewportSet_ = true;
 }
@@ -641,12 +641,12 @@ void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
   if (style) {
     // A 16-bit mask: written as a signed or as an unsigned number.
     const double s = std::nearbyint(*style);
-    if (!(s >= -32768.0 && s <= 65535.0)) Fail(6);
+    if (!(s >= -32768.0 && s <= 65535.0)) Fail(kOverflow);
     mask = static_cast<std::uint16_t>(static_cast<int>(s) & 0xFFFF);
   }
   const int k = kind ? Integer(*kind) : 0;
   RequireGraphics();
-  if (k < 0 || k > 2) Fail(5);
+  if (k < 0 || k > 2) Fail(kIllegalFunctionCall);
 
   platform::Adapter& a = adapter();
   switch (k) {
@@ -669,15 +669,15 @@ void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
 void Services::DrawCircle(Point centre, double radius, Opt colour, Opt aspect) {
   const int cx = Integer(centre.x), cy = Integer(centre.y);
   const double r = std::nearbyint(radius);
-  if (std::isnan(r) || r > 32767.0) Fail(6);
+  if (std::isnan(r) || r > 32767.0) Fail(kOverflow);
   const bool on = colour ? ColourBit(Integer(*colour)) : true;
   // The aspect in 1/256 of the larger radius: round(aspect * 256) up to 1,
   // round(256 / aspect) above.
   const bool flatter = !aspect || *aspect <= 1.0;
   const double scaled = !aspect ? kDefaultAspect : flatter ? *aspect * 256.0 : 256.0 / *aspect;
-  if (!std::isfinite(scaled)) Fail(6);
+  if (!std::isfinite(scaled)) Fail(kOverflow);
   RequireGraphics();
-  if (r < 0) Fail(5);
+  if (r < 0) Fail(kIllegalFunctionCall);
 
   const int rad = static_cast<int>(r);
   const int shorter = static_cast<int>(std::nearbyint(rad * AspectCount(scaled) / 256.0));
@@ -689,10 +689,10 @@ void Services::PatternFill(Point seed, std::string_view pattern, double borderCo
   const int x = Integer(seed.x), y = Integer(seed.y);
   const bool border = ColourBit(Integer(borderColour));
   RequireGraphics();
-  if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(5);
+  if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(kIllegalFunctionCall);
   if (!Inside(viewport_, x, y)) return;
   Filler filler(adapter(), viewport_, pattern, border, fillStoreLimit_);
-  if (!filler.Run(x, y)) Fail(7);
+  if (!filler.Run(x, y)) Fail(kOutOfMemory);
 }
 
 int Services::ReadPixel(Point p) {
@@ -706,10 +706,10 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
   const int xa = Integer(p1.x), ya = Integer(p1.y);
   const int xb = Integer(p2.x), yb = Integer(p2.y);
   RequireGraphics();
-  if (!OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(5);
+  if (!OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(kIllegalFunctionCall);
   const int x = std::min(xa, xb), y = std::min(ya, yb);
   const int width = std::abs(xb - xa) + 1, height = std::abs(yb - ya) + 1;
-  if (array.size() < BlockElements(width, height)) Fail(5);
+  if (array.size() < BlockElements(width, height)) Fail(kIllegalFunctionCall);
 
   array[0] = static_cast<std::int16_t>(width);
   array[1] = static_cast<std::int16_t>(height);
@@ -744,13 +744,13 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
   const int x = Integer(topLeft.x), y = Integer(topLeft.y);
   const int act = Integer(action);
   RequireGraphics();
-  if (act < kOr || act > kXor || array.size() < 2) Fail(5);
+  if (act < kOr || act > kXor || array.size() < 2) Fail(kIllegalFunctionCall);
   const int width = static_cast<std::uint16_t>(array[0]);
   const int height = static_cast<std::uint16_t>(array[1]);
-  if (width == 0 || height == 0 || array.size() < BlockElements(width, height)) Fail(5);
+  if (width == 0 || height == 0 || array.size() < BlockElements(width, height)) Fail(kIllegalFunctionCall);
   if (x < viewport_.x1 || y < viewport_.y1 || x + width - 1 > viewport_.x2 ||
       y + height - 1 > viewport_.y2)
-    Fail(5);
+    Fail(kIllegalFunctionCall);
 
   std::vector<std::uint8_t> copy;
   const std::uint8_t* bytes = nullptr;

@@ -16,17 +16,27 @@ struct FailureText {
 };
 
 constexpr std::array<FailureText, 21> kFailures{{
-    {5, "Illegal function call"},   {6, "Overflow"},
-    {7, "Out of memory"},           {9, "Subscript out of range"},
-    {24, "Device timeout"},         {25, "Device fault"},
-    {27, "Out of paper"},           {52, "Bad file name or number"},
-    {53, "File not found"},         {54, "Bad file mode"},
-    {57, "Device I/O error"},       {61, "Disk full"},
-    {62, "Input past end of file"}, {64, "Bad file name"},
-    {67, "Too many files"},         {68, "Device unavailable"},
-    {70, "Permission denied"},      {71, "Disk not ready"},
-    {72, "Disk-media error"},       {75, "Path/File access error"},
-    {76, "Path not found"},
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kOutOfMemory, "Out of memory"},
+    {kSubscriptOutOfRange, "Subscript out of range"},
+    {kDeviceTimeout, "Device timeout"},
+    {kDeviceFault, "Device fault"},
+    {kOutOfPaper, "Out of paper"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
+    {kDeviceIoError, "Device I/O error"},
+    {kDiskFull, "Disk full"},
+    {kInputPastEndOfFile, "Input past end of file"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
 }};
 
 }  // namespace
@@ -44,10 +54,14 @@ void Services::Fail(int number) {
   throw Failure{number};
 }
 
+void Services::TraceNotYetBuilt(std::string_view routine) {
+  machine_.host().Trace("unbuilt " + std::string(routine));
+}
+
 int Services::Integer(double value) {
   // nearbyint follows the default rounding mode: to nearest, ties to even.
   const double rounded = std::nearbyint(value);
-  if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0) Fail(6);
+  if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0) Fail(kOverflow);
   return static_cast<int>(rounded);
 }
 

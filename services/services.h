@@ -35,6 +35,12 @@ enum BlockAction { kOr = 0, kAnd = 1, kInvert = 2, kCopy = 3, kXor = 4 };
 using BlockSpan = std::span<std::int16_t>;
 using ConstBlockSpan = std::span<const std::int16_t>;
 
+// A bit-image block of N elements as the program declares it. A full-screen
+// one holds 8112 (640 x 200 needs 8002).
+template <std::size_t N>
+using Block = std::array<std::int16_t, N>;
+using FullScreenBlock = Block<8112>;
+
 // The clip rectangle of the graphics screen, corners included.
 struct Viewport {
   int x1 = 0, y1 = 0, x2 = platform::kScreenWidth - 1, y2 = platform::kScreenHeight - 1;
@@ -43,8 +49,6 @@ struct Viewport {
 class Services {
  public:
   explicit Services(platform::Machine& machine);
-
-  platform::Machine& machine() { return machine_; }
 
   // Display and text screen.
   void SetScreenMode(double mode, Opt colourSwitch = std::nullopt);
@@ -73,6 +77,9 @@ class Services {
   const std::function<void()>& ErrorHandler() const { return handler_; }
   // Traces and throws failure `number`.
   [[noreturn]] void Fail(int number);
+
+  // Marks in the trace a routine of the program that is not built yet.
+  void TraceNotYetBuilt(std::string_view routine);
 
   // Graphics screen.
   void SetForegroundColour(double colour);
@@ -121,8 +128,6 @@ class Services {
   void PutChar(unsigned char code);
   void NewLine();
   void ScrollTextViewport();
-  void BlankRow(int row);
-  void DrawGlyphCell(int row, int column, unsigned char code);
   void RealModeSwitch(int mode, int columns);
   void ClearGraphicsScreen();
   std::string ReadKeyString(platform::KeyRead kind);

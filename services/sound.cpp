@@ -18,7 +18,7 @@ std::string ShortestDecimal(double value) {
 }  // namespace
 
 void Services::Sound(double frequency, double duration) {
-  if (duration < 0 || !std::isfinite(duration) || std::nearbyint(duration) >= 65536.0) Fail(5);
+  if (duration < 0 || !std::isfinite(duration) || std::nearbyint(duration) >= 65536.0) Fail(kIllegalFunctionCall);
   platform::Host& host = machine_.host();
   platform::Speaker& speaker = machine_.speaker();
   if (duration == 0) {
@@ -29,7 +29,7 @@ void Services::Sound(double frequency, double duration) {
     return;
   }
   const int hz = Integer(frequency);
-  if (hz < 37 || hz > 32767) Fail(5);
+  if (hz < 37 || hz > 32767) Fail(kIllegalFunctionCall);
   // One tone at a time: wait for the one sounding, then start this one and go on.
   const double busyUntil = speaker.BusyUntilMs();
   if (busyUntil > host.NowMs()) host.WaitUntilMs(busyUntil);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/glyphs.h"
+#include "platform/text_cells.h"
 #include "services/services.h"
 
 namespace zumbrix::services {
@@ -15,6 +16,8 @@ namespace {
 constexpr int kTextViewportLastRow = 24;
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kDefaultAttribute = 0x07;
+// Text on the 320 x 200 screen is drawn in its colour 3.
+constexpr int kGraphicsTextColour = 3;
 
 int ColumnsFor(int newMode, const platform::Adapter& a) {
   if (newMode == 0) return (a.mode == 1 || (a.mode == 0 && a.columns == 40)) ? 40 : 80;
@@ -26,7 +29,7 @@ int ColumnsFor(int newMode, const platform::Adapter& a) {
 void Services::SetScreenMode(double mode, Opt colourSwitch) {
   const int m = Integer(mode);
   if (colourSwitch) Integer(*colourSwitch);
-  if (m < 0 || m > 2 || (m != 0 && !adapter().graphicsCapable)) Fail(5);
+  if (m < 0 || m > 2 || (m != 0 && !adapter().graphicsCapable)) Fail(kIllegalFunctionCall);
   const int columns = ColumnsFor(m, adapter());
   if (m == adapter().mode && columns == adapter().columns) return;
   RealModeSwitch(m, columns);
@@ -56,14 +59,14 @@ void Services::RealModeSwitch(int mode, int columns) {
 
 void Services::ClearScreen(Opt which) {
   const int w = which ? Integer(*which) : 0;
-  if (w < 0 || w > 2) Fail(5);
+  if (w < 0 || w > 2) Fail(kIllegalFunctionCall);
   if (!TextScreen()) {
     ClearGraphicsScreen();
     return;
   }
   if (w == 1) return;  // the graphics viewport only: nothing on the text screen
   const int lastRow = (w == 2) ? kTextViewportLastRow : platform::kTextRows;
-  for (int row = 1; row <= lastRow; ++row) BlankRow(row);
+  for (int row = 1; row <= lastRow; ++row) platform::BlankTextRow(adapter(), row, attribute_);
   adapter().row = 1;
   adapter().column = 1;
 }
@@ -72,10 +75,10 @@ void Services::SetTextColour(Opt foreground, Opt background, Opt border) {
   const std::optional<int> fg = foreground ? std::optional(Integer(*foreground)) : std::nullopt;
   const std::optional<int> bg = background ? std::optional(Integer(*background)) : std::nullopt;
   const std::optional<int> bd = border ? std::optional(Integer(*border)) : std::nullopt;
-  if (!TextScreen()) Fail(5);
+  if (!TextScreen()) Fail(kIllegalFunctionCall);
   if ((fg && (*fg < 0 || *fg > 31)) || (bg && (*bg < 0 || *bg > 15)) ||
       (bd && (*bd < 0 || *bd > 15)))
-    Fail(5);
+    Fail(kIllegalFunctionCall);
   if (fg) {
     attribute_ =
         static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg >= 16 ? 0x80 : 0) | (*fg % 16));
@@ -94,7 +97,7 @@ void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt l
   if ((r && (*r < 1 || *r > platform::kTextRows)) || (c && (*c < 1 || *c > a.columns)) ||
       (vis && *vis != 0 && *vis != 1) || (first && (*first < 0 || *first > 31)) ||
       (last && (*last < 0 || *last > 31)) || (last && !first))
-    Fail(5);
+    Fail(kIllegalFunctionCall);
   platform::Adapter& m = adapter();
   if (r) m.row = *r;
   if (c) m.column = *c;
@@ -105,31 +108,8 @@ void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt l
   }
 }
 
-void Services::BlankRow(int row) {
-  platform::Adapter& a = adapter();
-  if (TextScreen()) {
-    const int base = (row - 1) * a.columns * 2;
-    for (int col = 0; col < a.columns; ++col) {
-      a.memory[base + col * 2] = kBlank;
-      a.memory[base + col * 2 + 1] = attribute_;
-    }
-    return;
-  }
-  for (int y = (row - 1) * 8; y < row * 8; ++y)
-    std::memset(&a.memory[platform::Adapter::PixelByte(0, y)], 0, 80);
-}
-
 void Services::ScrollTextViewport() {
-  platform::Adapter& a = adapter();
-  if (TextScreen()) {
-    const int rowBytes = a.columns * 2;
-    std::memmove(&a.memory[0], &a.memory[rowBytes], static_cast<std::size_t>(rowBytes) * 23);
-  } else {
-    for (int y = 0; y < (kTextViewportLastRow - 1) * 8; ++y)
-      std::memcpy(&a.memory[platform::Adapter::PixelByte(0, y)],
-                  &a.memory[platform::Adapter::PixelByte(0, y + 8)], 80);
-  }
-  BlankRow(kTextViewportLastRow);
+  platform::ScrollTextRows(adapter(), kTextViewportLastRow, attribute_);
   ++scrollCount_;
 }
 
@@ -144,25 +124,6 @@ void Services::NewLine() {
   }
 }
 
-void Services::DrawGlyphCell(int row, int column, unsigned char code) {
-  platform::Adapter& a = adapter();
-  const platform::Glyph& glyph = platform::CharacterRom()[code];
-  for (int line = 0; line < 8; ++line) {
-    const int y = (row - 1) * 8 + line;
-    if (a.mode == 2) {
-      a.memory[platform::Adapter::PixelByte((column - 1) * 8, y)] = glyph[line];
-    } else {
-      // 320 x 200: two bits a pixel, the glyph in colour 3.
-      std::uint16_t wide = 0;
-      for (int bit = 0; bit < 8; ++bit)
-        if (glyph[line] & (0x80 >> bit)) wide |= static_cast<std::uint16_t>(0xC000 >> (bit * 2));
-      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (column - 1) * 2;
-      a.memory[offset] = static_cast<std::uint8_t>(wide >> 8);
-      a.memory[offset + 1] = static_cast<std::uint8_t>(wide);
-    }
-  }
-}
-
 void Services::PutChar(unsigned char code) {
   platform::Adapter& a = adapter();
   if (a.column > a.columns) NewLine();
@@ -171,7 +132,7 @@ void Services::PutChar(unsigned char code) {
     a.memory[at] = code;
     a.memory[at + 1] = attribute_;
   } else {
-    DrawGlyphCell(a.row, a.column, code);
+    platform::DrawGlyphCell(a, a.row, a.column, code, kGraphicsTextColour);
   }
   ++a.column;
 }
@@ -218,24 +179,12 @@ void Services::PrintNumber(double value, std::string_view format) {
 int Services::ReadScreenChar(double row, double column) {
   const int r = Integer(row), c = Integer(column);
   const platform::Adapter& a = adapter();
-  if (r < 1 || r > platform::kTextRows || c < 1 || c > a.columns) Fail(5);
+  if (r < 1 || r > platform::kTextRows || c < 1 || c > a.columns) Fail(kIllegalFunctionCall);
   if (TextScreen()) {
     const int code = a.memory[((r - 1) * a.columns + (c - 1)) * 2];
     return code == 0 ? 32 : code;
   }
-  platform::Glyph cell{};
-  for (int line = 0; line < 8; ++line) {
-    const int y = (r - 1) * 8 + line;
-    if (a.mode == 2) {
-      cell[line] = a.memory[platform::Adapter::PixelByte((c - 1) * 8, y)];
-    } else {
-      const int offset = (y & 1) * 0x2000 + (y >> 1) * 80 + (c - 1) * 2;
-      const int wide = (a.memory[offset] << 8) | a.memory[offset + 1];
-      for (int bit = 0; bit < 8; ++bit)
-        if (wide & (0xC000 >> (bit * 2))) cell[line] |= static_cast<std::uint8_t>(0x80 >> bit);
-    }
-  }
-  return platform::MatchGlyph(cell);
+  return platform::MatchGlyph(platform::ReadGlyphCell(a, r, c));
 }
 
 }  // namespace zumbrix::services

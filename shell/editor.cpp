@@ -2,14 +2,35 @@
 
 #include <optional>
 
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+
 namespace zumbrix {
+
+namespace {
 
 using services::Failure;
 using services::ProgramEnd;
 using services::ProgramRestart;
 
-Editor::Editor(services::Services& services) : sv_(services) {
-  sv_.SetResetHook([this] { st_ = EditorState{}; });
+// What a failure with no handler in force does: its message on the screen in
+// force, then the end of the program with exit code 1.
+int EndOnUnhandledFailure(Editor& e, const Failure& failure) {
+  try {
+    e.sv.PrintLine("");
+    e.sv.PrintLine(std::string(services::FailureMessage(failure.number)));
+  } catch (const Failure&) {
+  }
+  return 1;
+}
+
+constexpr int kNotYetBuiltTone = 440;
+constexpr double kNotYetBuiltTicks = 2;
+
+}  // namespace
+
+Editor::Editor(services::Services& services) : sv(services) {
+  sv.SetResetHook([this] { st = EditorState{}; });
 }
 
 int Editor::Run() {
@@ -22,15 +43,15 @@ int Editor::Run() {
         // and, when it returns, the program goes on at the main menu.
         const Failure failure = *failed;
         failed.reset();
-        const auto handler = sv_.ErrorHandler();
-        if (!handler) return EndOnUnhandledFailure(failure);
+        const auto handler = sv.ErrorHandler();
+        if (!handler) return EndOnUnhandledFailure(*this, failure);
         handler();
       }
       if (startUp) {
         startUp = false;
-        StartUp();
+        shell::StartUp(*this);
       } else {
-        MainMenu();
+        shell::MainMenu(*this);
       }
     } catch (const ProgramRestart&) {
       startUp = true;
@@ -42,14 +63,10 @@ int Editor::Run() {
   }
 }
 
-int Editor::EndOnUnhandledFailure(const Failure& failure) {
-  // The message on the screen in force, then back to the system.
-  try {
-    sv_.PrintLine("");
-    sv_.PrintLine(std::string(services::FailureMessage(failure.number)));
-  } catch (const Failure&) {
-  }
-  return 1;
+void NotYetBuilt(Editor& e, std::string_view routine) {
+  e.sv.TraceNotYetBuilt(routine);
+  // A fixed length, so it is heard with the sound effects off too.
+  e.sv.Sound(kNotYetBuiltTone, kNotYetBuiltTicks);
 }
 
 }  // namespace zumbrix

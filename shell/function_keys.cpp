@@ -1,195 +1,187 @@
-// The function keys shared by the menu and the modes: help, the sound switch,
-// the foreground colour and the inversion of the picture.
+#include "shell/function_keys.h"
+
 #include <array>
 #include <string>
 
 #include "shell/editor.h"
+#include "shell/key_table.h"
+#include "shell/main_menu.h"
+#include "shell/screen.h"
 
-namespace zumbrix {
+namespace zumbrix::shell {
 
 namespace {
 
-constexpr float kRedrawMenu = 5;
 const std::string kBar(25, static_cast<char>(219));
-
-// The colour the adapter is given: 0 would make the picture invisible.
-double AdapterColour(float colour) {
-  return colour == 0 ? 1 : colour;
-}
-
-bool IsDigit(const std::string& key) {
-  return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
-}
-
-}  // namespace
-
-void Editor::SoundSwitch() {
-  if (st_.SoundDuration == 0) {
-    st_.SoundDuration = 1;
-  } else if (st_.SoundDuration == 1) {
-    st_.SoundDuration = 0;
-  }
-  // A fixed tick, so the switch is heard both ways.
-  sv_.Sound(2500, 1);
-}
+constexpr int kEntryRow = 22, kEntryColumn = 68;
 
 // Loads a help screen onto the text screen, or says that it is missing.
-void Editor::ShowHelpFile(const std::string& lookFor, const std::string& load) {
+void ShowHelpFile(Editor& e, const std::string& lookFor, const std::string& load) {
   int found = 0;
-  sv_.FileExists(lookFor + '\0', found);
+  e.sv.FileExists(lookFor + '\0', found);
   if (found != 0) {
-    sv_.LoadScreenImage(load);
+    e.sv.LoadScreenImage(load);
     return;
   }
-  sv_.PrintLine("Zumbrix Version 1.00");
-  sv_.PrintLine("");
-  sv_.PrintLine("Error - Help file not found - press any key to continue ....");
-}
-
-void Editor::ShowHelpPage() {
-  sv_.GetBlock({0, 0}, {639, 199}, st_.ScratchImage);
-  sv_.SetScreenMode(0);
-  sv_.ClearScreen();
-  const std::string name = "zumb.00" + st_.HelpPage;
-  ShowHelpFile(name, name);
-  sv_.WaitKey();
-  sv_.ClearScreen();
-  sv_.SetScreenMode(2);
-  sv_.SetForegroundColour(AdapterColour(st_.ForegroundColour));
-  sv_.ClearScreen();
-  sv_.PutBlock({0, 0}, st_.ScratchImage, services::kCopy);
-}
-
-void Editor::MenuHelp() {
-  sv_.Sound(2500, st_.SoundDuration);
-  sv_.ClearScreen();
-  // A missing file is reported in the colours in force: the star's.
-  ShowHelpFile("ZUMB.008", "zumb.008");
-  sv_.WaitKey();
-  sv_.ClearScreen();
-  st_.MenuChoice = kRedrawMenu;
+  e.sv.PrintLine("Zumbrix Version 1.00");
+  e.sv.PrintLine("");
+  e.sv.PrintLine("Error - Help file not found - press any key to continue ....");
 }
 
 // The chooser's screen: the sixteen colours as numbered bars, colours 0-7 on
 // the left in rows 10-17 and 8-15 on the right one row lower.
-void Editor::DrawColourChooser() {
-  sv_.ClearScreen();
-  sv_.SetTextColour(15, 0, 0);
-  sv_.ClearScreen();
-  sv_.PrintLine("");
-  sv_.PrintLine("   Zumbrix Version 1.00");
-  sv_.PrintLine("   ====================");
-  DrawFrame(1, 80, 1, 4);
+void DrawColourChooser(Editor& e) {
+  services::Services& sv = e.sv;
+  sv.ClearScreen();
+  sv.SetTextColour(15, 0, 0);
+  sv.ClearScreen();
+  sv.PrintLine("");
+  sv.PrintLine("   Zumbrix Version 1.00");
+  sv.PrintLine("   ====================");
+  DrawFrame(e, 1, 80, 1, 4);
   for (int c = 0; c <= 7; ++c) {
-    sv_.MoveCursor(c + 10, 10);
-    sv_.SetTextColour(c, 0);
-    sv_.PrintNumber(c);
-    sv_.PrintLine(kBar);
-    sv_.SetTextColour(12, 0);
-    sv_.TabTo(45);
-    sv_.SetTextColour(c + 8);
-    sv_.PrintNumber(c + 8, "##");
-    sv_.PrintText(" ");
-    sv_.PrintLine(kBar);
+    sv.MoveCursor(c + 10, 10);
+    sv.SetTextColour(c, 0);
+    sv.PrintNumber(c);
+    sv.PrintLine(kBar);
+    sv.SetTextColour(12, 0);
+    sv.TabTo(45);
+    sv.SetTextColour(c + 8);
+    sv.PrintNumber(c + 8, "##");
+    sv.PrintText(" ");
+    sv.PrintLine(kBar);
   }
-  sv_.MoveCursor(20, 2);
-  sv_.TabTo(14);
-  sv_.PrintLine(std::string(57, '_'));
-  sv_.PrintLine("");
-  sv_.TabTo(14);
-  sv_.PrintText("Enter the number of the color that you choose to use:");
-  DrawFrame(1, 80, 5, 25);
-  sv_.MoveCursor(22, 68);
+  sv.MoveCursor(20, 2);
+  sv.TabTo(14);
+  sv.PrintLine(std::string(57, '_'));
+  sv.PrintLine("");
+  sv.TabTo(14);
+  sv.PrintText("Enter the number of the color that you choose to use:");
+  DrawFrame(e, 1, 80, 5, 25);
+  sv.MoveCursor(kEntryRow, kEntryColumn);
 }
 
-namespace {
-
-// The chooser's keys; the first row that applies acts. A row's action says
-// whether the entry is complete (go on to the check).
-struct ColourKey {
-  bool (*matches)(const std::string& key);
-  int digitsTyped;  // the row applies with this ColourDigitCount; -1 with any
-  bool (*act)(EditorState& st, services::Services& sv, const std::string& key);
+// One key of the chooser's entry; `complete` once the number is entered.
+struct ColourEntry {
+  Editor& e;
+  bool complete = false;
 };
 
-const std::array<ColourKey, 5> kColourKeys{{
-    {[](const std::string& k) { return k == "\r"; }, 1,
-     [](EditorState& st, services::Services&, const std::string&) {
-       st.ForegroundColour = st.FirstColourDigit;
-       st.ColourDigitCount = 0;
-       return true;
-     }},
-    {[](const std::string& k) { return k == "\r"; }, 0,
-     [](EditorState&, services::Services&, const std::string&) { return true; }},
-    {[](const std::string& k) { return k == "\b"; }, -1,
-     [](EditorState& st, services::Services& sv, const std::string&) {
-       sv.MoveCursor(22, 68);
-       sv.PrintLine("  ");
-       sv.MoveCursor(22, 68);
-       st.ColourDigitCount = 0;
-       return false;
-     }},
-    {IsDigit, 1,
-     [](EditorState& st, services::Services& sv, const std::string& k) {
-       sv.PrintText(k);
-       st.ColourDigitCount = 0;
-       st.SecondColourDigit = static_cast<float>(k[0] - '0');
-       st.ForegroundColour = st.FirstColourDigit * 10 + st.SecondColourDigit;
-       return true;
-     }},
-    {IsDigit, 0,
-     [](EditorState& st, services::Services& sv, const std::string& k) {
-       sv.PrintText(k);
-       st.ColourDigitCount = 1;
-       st.FirstColourDigit = static_cast<float>(k[0] - '0');
-       return false;
-     }},
+bool NoDigitYet(const ColourEntry& c) {
+  return c.e.st.colourChooser.ColourDigitCount == 0;
+}
+bool OneDigit(const ColourEntry& c) {
+  return c.e.st.colourChooser.ColourDigitCount == 1;
+}
+
+// The first row that applies acts.
+constexpr std::array<KeyRow<ColourEntry>, 5> kColourKeys{{
+    {.key = Is("\r"),
+     .when = OneDigit,
+     .action =
+         [](ColourEntry& c, const KeyHit&) {
+           ColourChooserState& chooser = c.e.st.colourChooser;
+           c.e.st.settings.ForegroundColour = chooser.FirstColourDigit;
+           chooser.ColourDigitCount = 0;
+           c.complete = true;
+         },
+     .then = Then::kEnd},
+    {.key = Is("\r"),
+     .when = NoDigitYet,
+     .action = [](ColourEntry& c, const KeyHit&) { c.complete = true; },
+     .then = Then::kEnd},
+    {.key = Is("\b"),
+     .action =
+         [](ColourEntry& c, const KeyHit&) {
+           c.e.sv.MoveCursor(kEntryRow, kEntryColumn);
+           c.e.sv.PrintLine("  ");
+           c.e.sv.MoveCursor(kEntryRow, kEntryColumn);
+           c.e.st.colourChooser.ColourDigitCount = 0;
+         },
+     .then = Then::kEnd},
+    {.key = Is("0123456789"),
+     .when = OneDigit,
+     .action =
+         [](ColourEntry& c, const KeyHit& hit) {
+           ColourChooserState& chooser = c.e.st.colourChooser;
+           c.e.sv.PrintText(hit.key);
+           chooser.ColourDigitCount = 0;
+           chooser.SecondColourDigit = hit.key[0] - '0';
+           c.e.st.settings.ForegroundColour =
+               chooser.FirstColourDigit * 10 + chooser.SecondColourDigit;
+           c.complete = true;
+         },
+     .then = Then::kEnd},
+    {.key = Is("0123456789"),
+     .when = NoDigitYet,
+     .action =
+         [](ColourEntry& c, const KeyHit& hit) {
+           c.e.sv.PrintText(hit.key);
+           c.e.st.colourChooser.ColourDigitCount = 1;
+           c.e.st.colourChooser.FirstColourDigit = hit.key[0] - '0';
+         },
+     .then = Then::kEnd},
 }};
 
 }  // namespace
 
-void Editor::ChooseForegroundColour() {
-  sv_.GetBlock({0, 0}, {639, 199}, st_.ScratchImage);
-  sv_.SetScreenMode(0);
+void SoundSwitch(Editor& e) {
+  e.st.settings.SoundEffects = !e.st.settings.SoundEffects;
+  // A fixed tick, so the switch is heard both ways.
+  e.sv.Sound(2500, 1);
+}
+
+void ShowHelpPage(Editor& e) {
+  TakeScreen(e, e.st.pictures.ScratchImage);
+  e.sv.SetScreenMode(0);
+  e.sv.ClearScreen();
+  std::string name = "zumb.00";
+  if (e.st.settings.HelpPage != HelpScreen::kNone) name += static_cast<char>(e.st.settings.HelpPage);
+  ShowHelpFile(e, name, name);
+  e.sv.WaitKey();
+  e.sv.ClearScreen();
+  ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kCopy);
+}
+
+void ChooseForegroundColour(Editor& e) {
+  TakeScreen(e, e.st.pictures.ScratchImage);
+  e.sv.SetScreenMode(0);
   for (;;) {
-    DrawColourChooser();
-    bool complete = false;
-    while (!complete) {
-      const std::string key = sv_.PollKey();
-      for (const ColourKey& row : kColourKeys) {
-        if (!row.matches(key)) continue;
-        if (row.digitsTyped >= 0 && row.digitsTyped != st_.ColourDigitCount) continue;
-        complete = row.act(st_, sv_, key);
-        break;
-      }
-    }
-    if (st_.ForegroundColour >= 1 && st_.ForegroundColour <= 15) break;
+    DrawColourChooser(e);
+    ColourEntry entry{e};
+    while (!entry.complete) HandleKey(kColourKeys, entry, e.sv.PollKey());
+    const int colour = e.st.settings.ForegroundColour;
+    if (colour >= 1 && colour <= 15) break;
     // No way out without a valid number: the rejected one stays until replaced.
-    sv_.Sound(100, st_.SoundDuration);
+    e.sv.Sound(100, e.st.settings.SoundDuration());
   }
-  sv_.SetScreenMode(2);
-  sv_.SetForegroundColour(st_.ForegroundColour);
-  sv_.ClearScreen();
-  sv_.PutBlock({0, 0}, st_.ScratchImage, services::kXor);
+  ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kXor);
 }
 
-void Editor::MenuColourChooser() {
-  sv_.Sound(5000, st_.SoundDuration);
-  sv_.SetScreenMode(2);
-  sv_.SetForegroundColour(AdapterColour(st_.ForegroundColour));
-  sv_.ClearScreen();
-  sv_.PutBlock({0, 0}, st_.PictureBuffer, services::kXor);
-  ChooseForegroundColour();
-  st_.MenuChoice = kRedrawMenu;
+void MenuHelp(Editor& e) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  e.sv.ClearScreen();
+  // A missing file is reported in the colours in force: the star's.
+  ShowHelpFile(e, "ZUMB.008", "zumb.008");
+  e.sv.WaitKey();
+  e.sv.ClearScreen();
+  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
 }
 
-void Editor::InvertPicture() {
-  sv_.Sound(5000, st_.SoundDuration);
-  sv_.SetScreenMode(2);
-  sv_.SetForegroundColour(AdapterColour(st_.ForegroundColour));
-  sv_.PutBlock({0, 0}, st_.PictureBuffer, services::kInvert);
-  sv_.GetBlock({0, 0}, {639, 199}, st_.PictureBuffer);
-  st_.MenuChoice = kRedrawMenu;
+void MenuColourChooser(Editor& e) {
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  ShowOnGraphicsScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  ChooseForegroundColour(e);
+  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
 }
 
-}  // namespace zumbrix
+void InvertPicture(Editor& e) {
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  e.sv.SetScreenMode(2);
+  e.sv.SetForegroundColour(AdapterColour(e.st.settings.ForegroundColour));
+  PutScreen(e, e.st.pictures.PictureBuffer, services::kInvert);
+  TakeScreen(e, e.st.pictures.PictureBuffer);
+  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
+}
+
+}  // namespace zumbrix::shell

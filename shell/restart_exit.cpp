@@ -1,10 +1,11 @@
-// Restart and exit, each guarded by a Y/N question on the menu's prompt rows.
+#include "shell/restart_exit.h"
+
 #include <string>
 
 #include "shell/answers.h"
 #include "shell/editor.h"
 
-namespace zumbrix {
+namespace zumbrix::shell {
 
 namespace {
 
@@ -12,63 +13,53 @@ constexpr int kDrainPolls = 1000;
 
 }  // namespace
 
-void Editor::ClearPromptArea() {
-  sv_.MoveCursor(20, 1);
-  for (int i = 0; i < 5; ++i) sv_.PrintText(std::string(80, ' '));
-  sv_.SetTextColour(25, 7, 7);
-  sv_.MoveCursor(22, 1);
-  sv_.Sound(3000, st_.SoundDuration);
+void ClearPromptArea(Editor& e) {
+  e.sv.MoveCursor(20, 1);
+  for (int i = 0; i < 5; ++i) e.sv.PrintText(std::string(80, ' '));
+  e.sv.SetTextColour(25, 7, 7);
+  e.sv.MoveCursor(22, 1);
+  e.sv.Sound(3000, e.st.settings.SoundDuration());
 }
 
-void Editor::ConfirmRestart() {
-  ClearPromptArea();
-  sv_.SetTextColour(25, 7, 7);
-  sv_.PrintLine("       RESTART ZUMBRIX - CURRENT PICTURE WILL BE ERASED - CONTINUE (Y/N)?");
-  st_.RestartAnswer = 0;
-  while (st_.RestartAnswer == 0) {
-    const std::string key = sv_.PollKey();
+void ConfirmRestart(Editor& e) {
+  ClearPromptArea(e);
+  e.sv.SetTextColour(25, 7, 7);
+  e.sv.PrintLine("       RESTART ZUMBRIX - CURRENT PICTURE WILL BE ERASED - CONTINUE (Y/N)?");
+  for (;;) {
+    const std::string key = e.sv.PollKey();
     if (IsYes(key)) {
-      sv_.Sound(7000, st_.SoundDuration);
-      sv_.ResetProgram();
-      st_.RestartAnswer = 1;
-    } else if (IsNo(key)) {
-      sv_.Sound(30000, st_.SoundDuration);
-      st_.RestartAnswer = 2;
+      e.sv.Sound(7000, e.st.settings.SoundDuration());
+      e.sv.ResetProgram();
+      e.sv.RestartProgram();
+    }
+    if (IsNo(key)) {
+      e.sv.Sound(30000, e.st.settings.SoundDuration());
+      return;
     }
   }
-  if (st_.RestartAnswer == 1) sv_.RestartProgram();
 }
 
-void Editor::ConfirmExit() {
-  ClearPromptArea();
-  sv_.SetTextColour(25, 7, 7);
-  sv_.TabTo(21);
-  sv_.PrintText("");
-  sv_.PrintLine("EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
-  while (st_.ExitAnswered == 0) {
-    const std::string key = sv_.PollKey();
-    if (IsYes(key)) {
-      st_.ExitAnswer = 1;
-      st_.ExitAnswered = 1;
-    } else if (IsNo(key)) {
-      st_.ExitAnswer = 0;
-      st_.ExitAnswered = 1;
-    }
+void ConfirmExit(Editor& e) {
+  ClearPromptArea(e);
+  e.sv.SetTextColour(25, 7, 7);
+  e.sv.TabTo(21);
+  e.sv.PrintText("");
+  e.sv.PrintLine("EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+  for (;;) {
+    const std::string key = e.sv.PollKey();
+    if (IsNo(key)) return;
+    if (IsYes(key)) break;
   }
-  if (st_.ExitAnswer == 0) {
-    st_.ExitAnswered = 0;
-    return;
-  }
-  sv_.Sound(7500, st_.SoundDuration);
-  sv_.MoveCursor(1, 1);
-  sv_.SetTextColour(7, 0, 0);
-  for (int i = 0; i < 24; ++i) sv_.PrintText(std::string(80, ' '));
-  sv_.SetScreenMode(0);
-  sv_.ClearScreen();
+  e.sv.Sound(7500, e.st.settings.SoundDuration());
+  e.sv.MoveCursor(1, 1);
+  e.sv.SetTextColour(7, 0, 0);
+  for (int i = 0; i < 24; ++i) e.sv.PrintText(std::string(80, ' '));
+  e.sv.SetScreenMode(0);
+  e.sv.ClearScreen();
   // Typed-ahead keys must not reach the system after the program.
-  for (int i = 0; i < kDrainPolls; ++i) sv_.PollKey();
-  sv_.Sound(13579, 0);
-  sv_.EndProgram();
+  for (int i = 0; i < kDrainPolls; ++i) e.sv.PollKey();
+  e.sv.Sound(13579, 0);
+  e.sv.EndProgram();
 }
 
 // A failure can strike on any screen. The question is asked on the text
@@ -77,10 +68,9 @@ void Editor::ConfirmExit() {
 // mode is lost with the work that failed, as the menu's PictureBuffer is all
 // that is kept). Every step after the switch is valid on a text screen, so the
 // question cannot fail again itself.
-void Editor::ConfirmExitAfterFailure() {
-  sv_.SetScreenMode(0);
-  st_.ExitAnswered = 0;
-  ConfirmExit();
+void ConfirmExitAfterFailure(Editor& e) {
+  e.sv.SetScreenMode(0);
+  ConfirmExit(e);
 }
 
-}  // namespace zumbrix
+}  // namespace zumbrix::shell

@@ -8,10 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/run_editor.h"
 #include "platform/headless/harness.h"
 #include "platform/window/window_host.h"
-#include "services/services.h"
-#include "shell/editor.h"
 
 namespace {
 
@@ -31,11 +30,10 @@ fs::path DefaultResources() {
   return ZUMBRIX_INSTALLED_RESOURCES;
 }
 
-int RunEditor(zumbrix::platform::Machine& machine) {
-  zumbrix::services::Services services(machine);
-  zumbrix::Editor editor(services);
-  return editor.Run();
-}
+// The editor, as both hosts run it.
+const auto kProgram = [](zumbrix::platform::Machine& machine) {
+  return zumbrix::RunEditor(machine);
+};
 
 bool ReadAll(const std::string& file, std::string& text) {
   if (file == "-") {
@@ -107,7 +105,7 @@ int main(int argc, char** argv) {
     window.scale = scale;
     window.mute = mute;
     window.traceFile = trace;
-    return zumbrix::platform::window::RunWindow(window, RunEditor, std::cerr);
+    return zumbrix::platform::window::RunWindow(window, kProgram, std::cerr);
   }
-  return zumbrix::platform::headless::RunHeadless(options, RunEditor, std::cerr);
+  return zumbrix::platform::headless::RunHeadless(options, kProgram, std::cerr);
 }

@@ -1,0 +1,41 @@
+#include "draw/cursor.h"
+
+#include "shell/editor.h"
+
+namespace zumbrix::draw {
+
+namespace {
+
+constexpr int kRightmost = 639, kLowest = 199;
+
+void Clamp(Editor& e, int& x, int& y) {
+  const double duration = e.st.settings.SoundDuration();
+  if (x < 0) {
+    x = 0;
+    e.sv.Sound(100, duration);
+  }
+  if (x > kRightmost) {
+    x = kRightmost;
+    e.sv.Sound(100, duration);
+  }
+  if (y > kLowest) {
+    y = kLowest;
+    e.sv.Sound(100, duration);
+  }
+  if (y < 0) {
+    y = 0;
+    e.sv.Sound(100, duration);
+  }
+}
+
+}  // namespace
+
+void ClampCursor(Editor& e) {
+  Clamp(e, e.st.cursor.CursorX, e.st.cursor.CursorY);
+}
+
+void ClampSegmentEnd(Editor& e) {
+  Clamp(e, e.st.cursor.SegmentEndX, e.st.cursor.SegmentEndY);
+}
+
+}  // namespace zumbrix::draw

@@ -1,0 +1,29 @@
+// The graphics cursor that draw mode, the block tool, CAD mode and the
+// cut-out move over the picture, the second point beside it, and the colours
+// the tools draw with.
+#pragma once
+
+namespace zumbrix {
+class Editor;
+}
+
+namespace zumbrix::draw {
+
+struct CursorState {
+  int CursorX = 0, CursorY = 0;  // 0-639 and 0-199 after every key
+  // A second screen point: the end of a pencil segment, the anchor of CAD's
+  // rubber band.
+  int SegmentEndX = 0, SegmentEndY = 0;
+  int DrawColour = 0;   // 1 foreground, 0 background (erasing)
+  int EraseColour = 0;  // what the spray clears the cursor point with
+
+  bool operator==(const CursorState&) const = default;
+};
+
+// Brings the cursor back onto the screen, x below 0, x above 639, y above
+// 199, y below 0 in this order, each correction with a 100 Hz tone.
+void ClampCursor(Editor& e);
+// The same for the segment's end.
+void ClampSegmentEnd(Editor& e);
+
+}  // namespace zumbrix::draw

@@ -1,0 +1,30 @@
+// The picture and the full-screen images that hold it between and beside the
+// screens: the state every mode shares.
+#pragma once
+
+#include "services/services.h"
+
+namespace zumbrix::pictures {
+
+// Which image the one-step undo brings back.
+enum class UndoSource {
+  kPictureBuffer = 0,  // PictureBuffer holds the picture to go back to
+  kUndoImage = 1,      // UndoImage holds it
+  kNothing = 2,        // there is nothing to go back to
+};
+
+struct PictureState {
+  // The picture, whenever no drawing mode is running.
+  services::FullScreenBlock PictureBuffer{};
+  // The picture an undo goes back to (and the block tool's picture before).
+  services::FullScreenBlock UndoImage{};
+  // The screen while the help or the colour chooser is shown; the other
+  // images of the cut-out, CAD's undo and the magnifier.
+  services::FullScreenBlock ScratchImage{};
+  UndoSource UndoState = UndoSource::kPictureBuffer;
+  bool PictureSaved = false;  // the picture has no unsaved change
+
+  bool operator==(const PictureState&) const = default;
+};
+
+}  // namespace zumbrix::pictures

@@ -1,0 +1,28 @@
+// The program's whole state, grouped by the unit that owns each value. A
+// mode adds its group here; ResetProgram replaces the whole with a fresh one.
+#pragma once
+
+#include "draw/cursor.h"
+#include "draw/draw_mode.h"
+#include "pictures/pictures.h"
+#include "pictures/tiles.h"
+#include "shell/function_keys.h"
+#include "shell/icons.h"
+#include "shell/main_menu.h"
+
+namespace zumbrix {
+
+struct EditorState {
+  pictures::PictureState pictures;
+  pictures::TileState tiles;
+  shell::Settings settings;
+  shell::ColourChooserState colourChooser;
+  shell::MenuState menu;
+  shell::IconSet icons;
+  draw::CursorState cursor;
+  draw::DrawModeState draw;
+
+  bool operator==(const EditorState&) const = default;
+};
+
+}  // namespace zumbrix

@@ -1,0 +1,117 @@
+// The key tables of every screen: rows of data tested in their order against
+// the key that PollKey or WaitKey delivered (empty, one character, or
+// character 0 followed by a scan code). A row names its test, an optional
+// further condition, its action, a step the action is given (a move, say),
+// and what follows the action.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zumbrix {
+
+// How a row recognises its key.
+enum class KeyTest {
+  kIs,           // the key is one character, one of `chars`
+  kEndsIn,       // the key's last character is `ch`: the extended key whose
+                 // scan code it is, and the plain character typed alone
+  kExtended,     // the key is extended (two characters) with the scan code `ch`
+  kAnyExtended,  // the key is extended, whatever its scan code
+};
+
+struct KeyMatch {
+  KeyTest test;
+  std::string_view chars;  // kIs
+  char ch = 0;             // kEndsIn, kExtended
+};
+
+constexpr KeyMatch Is(std::string_view anyOf) {
+  return {KeyTest::kIs, anyOf};
+}
+constexpr KeyMatch EndsIn(char ch) {
+  return {KeyTest::kEndsIn, {}, ch};
+}
+constexpr KeyMatch Extended(char scanCode) {
+  return {KeyTest::kExtended, {}, scanCode};
+}
+constexpr KeyMatch AnyExtended() {
+  return {KeyTest::kAnyExtended, {}};
+}
+
+constexpr bool Matches(const KeyMatch& match, const std::string& key) {
+  switch (match.test) {
+    case KeyTest::kIs:
+      return key.size() == 1 && match.chars.find(key[0]) != std::string_view::npos;
+    case KeyTest::kEndsIn:
+      return !key.empty() && key.back() == match.ch;
+    case KeyTest::kExtended:
+      return key.size() == 2 && key[1] == match.ch;
+    case KeyTest::kAnyExtended:
+      return key.size() == 2;
+  }
+  return false;
+}
+
+// What follows a row's action.
+enum class Then {
+  kNextRow,  // the following rows are tested with the same key
+  kEnd,      // the handling of this key ends here
+  kLeave,    // the handling ends, and so does the screen's loop
+};
+
+// A move a row hands its action: of a cursor, a star, a frame.
+struct Step {
+  int dx = 0;
+  int dy = 0;
+};
+
+constexpr Step operator*(Step step, int times) {
+  return {step.dx * times, step.dy * times};
+}
+
+// The directions of the numeric keypad, y growing downward: the digit keys
+// 1-9 with Num Lock on, and End, Down, PgDn, Left, Right, Home, Up and PgUp
+// (scan codes "O" "P" "Q" "K" "M" "G" "H" "I") with it off.
+inline constexpr Step kDownLeft{-1, 1}, kDown{0, 1}, kDownRight{1, 1}, kLeft{-1, 0},
+    kRight{1, 0}, kUpLeft{-1, -1}, kUp{0, -1}, kUpRight{1, -1};
+
+// What a row's action is given: the key, and the row's own data.
+struct KeyHit {
+  const std::string& key;
+  Step step;  // a move
+  int value;  // a number: a colour, a direction of a cycle
+};
+
+template <typename Context>
+struct KeyRow {
+  KeyMatch key;
+  bool (*when)(const Context&) = nullptr;  // a further condition, or none
+  void (*action)(Context&, const KeyHit&) = nullptr;
+  Step step{};
+  int value = 0;
+  Then then = Then::kNextRow;
+};
+
+// An action that runs a routine of the context alone: .action = Calls<MenuHelp>.
+template <auto Routine, typename Context>
+void Calls(Context& context, const KeyHit&) {
+  Routine(context);
+}
+
+// Tests every row in order with the same key and runs the action of each row
+// that applies, until one whose action ends the handling. Returns what that
+// row says follows, or kNextRow when none ended it.
+template <typename Context, std::size_t N>
+Then HandleKey(const std::array<KeyRow<Context>, N>& rows, Context& context,
+               const std::string& key) {
+  for (const KeyRow<Context>& row : rows) {
+    if (!Matches(row.key, key) || (row.when != nullptr && !row.when(context))) continue;
+    if (row.action != nullptr) row.action(context, KeyHit{key, row.step, row.value});
+    if (row.then != Then::kNextRow) return row.then;
+  }
+  return Then::kNextRow;
+}
+
+}  // namespace zumbrix

@@ -1,0 +1,47 @@
+// The main menu: the program's hub. It draws itself on the 80-column text
+// screen, moves the blinking star and hands control to the chosen item;
+// every item ends by coming back to it.
+#pragma once
+
+#include <string_view>
+
+namespace zumbrix {
+class Editor;
+}
+
+namespace zumbrix::shell {
+
+// Where the key loop stands.
+enum class MenuOutcome {
+  kWaiting = 0,  // waiting for a key
+  kChosen = 1,   // an item was chosen
+  kRedraw = 5,   // a function-key screen was shown: draw the menu again
+};
+
+// The star's cell; the menu's alone, so the dispatch acts on the user's choice.
+struct MenuState {
+  int MenuRow = 0;     // 11, 13, 15, 17
+  int MenuColumn = 0;  // 8, 32, 56
+  MenuOutcome MenuChoice = MenuOutcome::kWaiting;
+
+  bool operator==(const MenuState&) const = default;
+};
+
+inline constexpr int kMenuFirstRow = 11, kMenuLastRow = 17;
+inline constexpr int kMenuFirstColumn = 8, kMenuLastColumn = 56;
+
+// The viewer's launch word: the single argument our outside viewer expects.
+inline constexpr std::string_view kViewerLaunchWord = "pixv";
+
+// Draws the menu, runs its key loop and dispatches the chosen item, for ever.
+[[noreturn]] void MainMenu(Editor& e);
+
+// The item at the star's cell, with the text cursor made a block first for
+// the items that read a line or ask a question.
+void DispatchMenuItem(Editor& e);
+
+// A double-line frame on the text screen in the colours in force; only the
+// top row is printed with line ends, so a frame down to row 25 never scrolls.
+void DrawFrame(Editor& e, int left, int right, int top, int bottom);
+
+}  // namespace zumbrix::shell

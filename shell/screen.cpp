@@ -1,0 +1,27 @@
+#include "shell/screen.h"
+
+#include "shell/editor.h"
+
+namespace zumbrix::shell {
+
+void TakeScreen(Editor& e, services::FullScreenBlock& image) {
+  e.sv.GetBlock({0, 0}, {639, 199}, image);
+}
+
+void PutScreen(Editor& e, const services::FullScreenBlock& image, services::BlockAction action) {
+  e.sv.PutBlock({0, 0}, image, action);
+}
+
+void SetUpGraphicsScreen(Editor& e) {
+  e.sv.SetScreenMode(2);
+  e.sv.SetForegroundColour(AdapterColour(e.st.settings.ForegroundColour));
+  e.sv.ClearScreen();
+}
+
+void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
+                          services::BlockAction action) {
+  SetUpGraphicsScreen(e);
+  PutScreen(e, image, action);
+}
+
+}  // namespace zumbrix::shell

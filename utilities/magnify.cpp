@@ -1,0 +1,11 @@
+#include "utilities/magnify.h"
+
+#include "shell/editor.h"
+
+namespace zumbrix::utilities {
+
+void MagnifySpot(Editor& e) {
+  NotYetBuilt(e, "MagnifySpot");
+}
+
+}  // namespace zumbrix::utilities
