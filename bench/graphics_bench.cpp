@@ -16,6 +16,7 @@
 
 #include "platform/machine.h"
 #include "services/services.h"
+#include "tests/test_host.h"
 
 namespace zumbrix {
 namespace {
@@ -23,13 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Memory = std::array<std::uint8_t, platform::kDisplayBytes>;
 
-class QuietHost : public platform::Host {
- public:
-  double NowMs() override { return 0; }
-  void WaitUntilMs(double) override {}
-  void KeyboardEmpty(platform::KeyRead) override { throw platform::RunStopped{0}; }
-  void Trace(std::string_view) override {}
-};
 
 struct Screen {
   Screen() {
@@ -42,7 +36,7 @@ struct Screen {
   }
   Memory& memory() { return machine.adapter().memory; }
 
-  QuietHost host;
+  testing::TestHost host;
   platform::Machine machine{host, platform::Disk(".", ".")};
   services::Services sv{machine};
 };

@@ -4,17 +4,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/run_editor.h"
 #include "platform/headless/harness.h"
-#include "services/services.h"
-#include "shell/editor.h"
 
 namespace {
-
-int RunEditor(zumbrix::platform::Machine& machine) {
-  zumbrix::services::Services services(machine);
-  zumbrix::Editor editor(services);
-  return editor.Run();
-}
 
 // 10 000 keys: the star travels round the grid in every direction, with the
 // sound switch now and then.
@@ -32,7 +25,8 @@ void BM_MenuScript10000Keys(benchmark::State& state) {
   options.resources = ZUMBRIX_TEST_RESOURCES;
   std::ostringstream errors;
   for (auto _ : state) {
-    const int status = zumbrix::platform::headless::RunHeadless(options, RunEditor, errors);
+    const int status = zumbrix::platform::headless::RunHeadless(
+        options, [](zumbrix::platform::Machine& m) { return zumbrix::RunEditor(m); }, errors);
     if (status != 0) state.SkipWithError("the run did not end idle");
   }
   state.counters["keys"] = 10000;

@@ -15,36 +15,14 @@
 
 #include "platform/glyphs.h"
 #include "platform/machine.h"
+#include "tests/test_host.h"
 
 namespace zumbrix::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Types the queued keys one at a time, only when the program finds the
-// buffer empty, and keeps the text screen as it was at each such wait.
-class TestHost : public Host {
- public:
-  double NowMs() override { return now_; }
-  void WaitUntilMs(double ms) override { now_ = std::max(now_, ms); }
-  void KeyboardEmpty(KeyRead) override {
-    screensAtWait.push_back(machine->adapter().memory);
-    if (keys.empty()) throw RunStopped{1};
-    machine->keyboard().Type(keys.front());
-    keys.pop_front();
-  }
-  void Trace(std::string_view event) override { trace.emplace_back(event); }
-  void Bell() override { ++bells; }
-
-  Machine* machine = nullptr;
-  std::deque<std::string> keys;
-  std::vector<std::string> trace;
-  std::vector<std::array<std::uint8_t, kDisplayBytes>> screensAtWait;
-  int bells = 0;
-
- private:
-  double now_ = 0;
-};
+using testing::TestHost;
 
 fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute) {
   std::tm local{};
@@ -71,6 +49,7 @@ class CommandInterpreterTest : public ::testing::Test {
     fs::create_directories(root_ / "resources");
     machine_ = std::make_unique<Machine>(host_, Disk(root_ / "drive", root_ / "resources"));
     host_.machine = machine_.get();
+    host_.keepScreens = true;
     ClearText(0x07);
   }
   ~CommandInterpreterTest() override {
@@ -119,8 +98,8 @@ class CommandInterpreterTest : public ::testing::Test {
 
   int KeysTaken() const {
     return static_cast<int>(
-        std::count_if(host_.trace.begin(), host_.trace.end(),
-                      [](const std::string& e) { return e.starts_with("key "); }));
+        std::count_if(host_.events.begin(), host_.events.end(),
+                      [](const std::string& e) { return e.find(" key ") != std::string::npos; }));
   }
 
   fs::path root_;
@@ -225,7 +204,7 @@ TEST_F(CommandInterpreterTest, PauseWaitsForOneKeyAfterEachScreenful) {
       MakeFile(name, 1);
     }
     ClearText(0x07);
-    host_.trace.clear();
+    host_.events.clear();
     host_.screensAtWait.clear();
     host_.keys = {"a", "b", "c"};
     RunCommandLine(*machine_, "dir /p");

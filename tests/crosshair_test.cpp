@@ -5,22 +5,17 @@
 #include <set>
 #include <utility>
 
-#include "tests/harness_runner.h"
+#include "draw/crosshair.h"
 #include "tests/started_editor.h"
-#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Pixels = std::set<std::pair<int, int>>;
 
 // An editor started in process (its icons built), on the graphics screen.
-struct StartedEditor : ServicesFixture {
-  StartedEditor() {
-    StartUpToTitle(*this, editor);
-    sv.SetScreenMode(2);
-  }
+struct CrosshairScreen : StartedEditor {
+  CrosshairScreen() : StartedEditor(kGraphics) {}
   Pixels SetPixels() const {
     Pixels set;
     const auto& memory = machine.adapter().memory;
@@ -30,7 +25,6 @@ struct StartedEditor : ServicesFixture {
           set.insert({x, y});
     return set;
   }
-  Editor editor{sv};
 };
 
 struct PieceCase {
@@ -58,13 +52,14 @@ TEST(Crosshair, EachBandPutsItsPieceWithTheCentreOnTheCursor) {
       {320, 196, 0, 14, 0, 4, 313, 192},  // bottom band: top half
       {6, 4, 7, 14, 4, 8, 6, 4},          // both bands at their inner edges
   };
-  for (const bool pen : {false, true}) {
+  for (const auto style : {draw::CrosshairStyle::kPlain, draw::CrosshairStyle::kPen}) {
+    const bool pen = style == draw::CrosshairStyle::kPen;
     const auto& grid = pen ? kPenCrosshairGrid : kCrosshairGrid;
     for (const PieceCase& c : cases) {
       SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (pen ? " pen" : " plain"));
-      StartedEditor e;
-      e.editor.state().CursorX = static_cast<float>(c.x);
-      e.editor.state().CursorY = static_cast<float>(c.y);
+      CrosshairScreen e;
+      e.st().cursor.CursorX = c.x;
+      e.st().cursor.CursorY = c.y;
       Pixels expected;
       for (int r = c.top; r <= c.bottom; ++r)
         for (int col = c.left; col <= c.right; ++col)
@@ -72,16 +67,16 @@ TEST(Crosshair, EachBandPutsItsPieceWithTheCentreOnTheCursor) {
       // The piece's copy of the centre falls on the cursor point.
       ASSERT_EQ(c.atX + 7 - c.left, c.x);
       ASSERT_EQ(c.atY + 4 - c.top, c.y);
-      e.editor.PutCrosshairPiece(pen);
+      draw::PutCrosshairPiece(e.editor, style);
       EXPECT_EQ(e.SetPixels(), expected);
-      e.editor.PutCrosshairPiece(pen);
+      draw::PutCrosshairPiece(e.editor, style);
       EXPECT_TRUE(e.SetPixels().empty());
     }
   }
 }
 
 TEST(Crosshair, FlashingAnywhereLeavesThePictureAsItWas) {
-  StartedEditor e;
+  CrosshairScreen e;
   // A busy picture: a checkerboard with a few solid boxes over it.
   e.sv.PatternFill({0, 0}, "\x55\xAA", 1);
   e.sv.DrawLine({0, 0}, {20, 12}, 1, std::nullopt, 2);
@@ -90,10 +85,10 @@ TEST(Crosshair, FlashingAnywhereLeavesThePictureAsItWas) {
   const auto before = e.machine.adapter().memory;
   for (const int x : {0, 3, 6, 7, 8, 320, 631, 632, 633, 636, 639}) {
     for (const int y : {0, 2, 4, 5, 6, 100, 194, 195, 196, 198, 199}) {
-      e.editor.state().CursorX = static_cast<float>(x);
-      e.editor.state().CursorY = static_cast<float>(y);
-      e.editor.FlashCrosshair();
-      e.editor.FlashPenCrosshair();
+      e.st().cursor.CursorX = x;
+      e.st().cursor.CursorY = y;
+      draw::FlashCrosshair(e.editor);
+      draw::FlashPenCrosshair(e.editor);
       ASSERT_EQ(e.machine.adapter().memory, before) << x << "," << y;
     }
   }

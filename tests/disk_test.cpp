@@ -155,7 +155,6 @@ TEST_F(DiskTest, ReadingReportsDosFailures) {
 }
 
 TEST_F(DiskTest, WritingReportsDosFailures) {
-  fs::create_symlink("/dev/full", drive_ / "full.dat");
   struct Case {
     const char* name;
     int failure;
@@ -163,12 +162,20 @@ TEST_F(DiskTest, WritingReportsDosFailures) {
   const std::vector<Case> cases = {
       {"new.pic", 0},        {"pics\\new.pic", 0}, {"pics", 75},   {"pics\\", 75},  {".", 75},
       {"nosuch\\x.pic", 76}, {"e:x.pic", 64},      {"a?.pic", 64}, {"a|b.pic", 64}, {"", 64},
-      {"FULL.DAT", 61},
   };
   const Disk d = disk();
   const std::vector<std::uint8_t> bytes(20000, 0x55);
   for (const auto& c : cases) EXPECT_EQ(d.WriteFile(c.name, bytes), c.failure) << c.name;
   EXPECT_FALSE(fs::exists(root_ / "x.pic"));
+}
+
+TEST_F(DiskTest, WritingToAFullDiskIsDiskFull) {
+  // The kernel's always-full device stands in for a full disk. Where it is
+  // missing (or is not the device) the link would write a file of its own.
+  std::error_code ec;
+  if (!fs::is_character_file("/dev/full", ec)) GTEST_SKIP() << "no /dev/full device here";
+  fs::create_symlink("/dev/full", drive_ / "full.dat");
+  EXPECT_EQ(disk().WriteFile("FULL.DAT", std::vector<std::uint8_t>(20000, 0x55)), 61);
 }
 
 TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {

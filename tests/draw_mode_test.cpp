@@ -7,9 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#include "draw/draw_mode.h"
 #include "tests/harness_runner.h"
+#include "tests/pixels.h"
 #include "tests/started_editor.h"
-#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -31,16 +32,7 @@ struct DrawRun {
 DrawRun RunDraw(const std::string& keys) {
   auto state = std::make_shared<EditorState>();
   const auto program = [state](platform::Machine& machine) {
-    services::Services services(machine);
-    Editor editor(services);
-    try {
-      const int code = editor.Run();
-      *state = editor.state();
-      return code;
-    } catch (const platform::RunStopped&) {
-      *state = editor.state();
-      throw;
-    }
+    return RunEditor(machine, [state](const EditorState& end) { *state = end; });
   };
   return {RunScript(std::string(kPastTitle) + kIntoDrawMode + keys, {}, program), state};
 }
@@ -50,45 +42,13 @@ struct Canvas : ServicesFixture {
   Canvas() { sv.SetScreenMode(2); }
   void Line(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 0); }
   void Box(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 2); }
-  FullScreenBlock Picture() {
-    FullScreenBlock picture{};
+  services::FullScreenBlock Picture() {
+    services::FullScreenBlock picture{};
     sv.GetBlock({0, 0}, {639, 199}, picture);
     return picture;
   }
-  const std::array<std::uint8_t, platform::kDisplayBytes>& Memory() const {
-    return machine.adapter().memory;
-  }
+  const testing::Memory& Memory() const { return machine.adapter().memory; }
 };
-
-int BlockPixel(const FullScreenBlock& b, int x, int y) {
-  const int k = y * 80 + x / 8;
-  const auto element = static_cast<std::uint16_t>(b[2 + k / 2]);
-  const int byte = k % 2 ? element >> 8 : element & 0xFF;
-  return (byte >> (7 - x % 8)) & 1;
-}
-
-template <typename Memory>
-int MemoryPixel(const Memory& m, int x, int y) {
-  return (m[platform::Adapter::PixelByte(x, y)] & platform::Adapter::PixelMask(x)) ? 1 : 0;
-}
-
-// "" when the two pictures agree, else how many pixels differ and where.
-template <typename Got, typename Want>
-std::string Differences(Got got, Want want) {
-  int count = 0;
-  std::string where;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (got(x, y) != want(x, y) && ++count <= 5)
-        where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-  return count == 0 ? "" : std::to_string(count) + " pixels differ:" + where;
-}
-
-std::string PictureDifferences(const FullScreenBlock& got, const FullScreenBlock& want) {
-  if (got[0] != 640 || got[1] != 200) return "not a full-screen block";
-  return Differences([&](int x, int y) { return BlockPixel(got, x, y); },
-                     [&](int x, int y) { return BlockPixel(want, x, y); });
-}
 
 // The events of the trace in this order, others allowed between them.
 bool InOrder(const std::vector<std::string>& trace, const std::vector<std::string>& events) {
@@ -126,10 +86,10 @@ constexpr Step kSteps[] = {{'1', -10, 10}, {'2', 0, 10},    {'3', 10, 10}, {'4',
 
 TEST(DrawMode, EnteringAndLeavingAtOnceKeepsTheBlankPictureButCountsAsAChange) {
   const DrawRun d = RunDraw("{Esc}");
-  EXPECT_EQ(d.st().PictureSaved, 0);
-  EXPECT_EQ(d.st().UndoState, 2);
+  EXPECT_EQ(d.st().pictures.PictureSaved, false);
+  EXPECT_EQ(d.st().pictures.UndoState, pictures::UndoSource::kNothing);
   Canvas blank;
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, blank.Picture()), "");
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, blank.Picture()), "");
   EXPECT_TRUE(InOrder(d.run.trace, {"tone 50 1", "tone 5000 1", "mode 2 80", "colour 15",
                                     "tone 500 1", "key {Esc}", "tone 2500 1", "mode 0 80"}));
   EXPECT_EQ(d.run.Char(11, 8), '*');  // back on the menu, the star on its first item
@@ -141,8 +101,8 @@ TEST(DrawMode, EscKeepsThePictureForTheNextVisit) {
   const DrawRun d = RunDraw("{Space}66{Esc}" + kIntoDrawMode + "{Esc}");
   Canvas want;
   want.Line({320, 100}, {340, 100});
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
-  EXPECT_EQ(d.st().PictureSaved, 0);
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(d.st().pictures.PictureSaved, false);
 }
 
 TEST(DrawMode, PencilDigitsDrawTenPixelSegmentsWithThePenDownAndOnlyMoveWithItUp) {
@@ -151,22 +111,22 @@ TEST(DrawMode, PencilDigitsDrawTenPixelSegmentsWithThePenDownAndOnlyMoveWithItUp
     const DrawRun down = RunDraw(std::string("{Space}") + s.digit + "{Esc}");
     Canvas want;
     want.Line({320, 100}, {320.0 + s.dx, 100.0 + s.dy});
-    EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
-    EXPECT_EQ(down.st().CursorX, 320 + s.dx);
-    EXPECT_EQ(down.st().CursorY, 100 + s.dy);
+    EXPECT_EQ(PictureDifferences(down.st().pictures.PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(down.st().cursor.CursorX, 320 + s.dx);
+    EXPECT_EQ(down.st().cursor.CursorY, 100 + s.dy);
 
     const DrawRun up = RunDraw(std::string(1, s.digit) + "{Esc}");
     Canvas blank;
-    EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, blank.Picture()), "");
-    EXPECT_EQ(up.st().CursorX, 320 + s.dx);
-    EXPECT_EQ(up.st().CursorY, 100 + s.dy);
+    EXPECT_EQ(PictureDifferences(up.st().pictures.PictureBuffer, blank.Picture()), "");
+    EXPECT_EQ(up.st().cursor.CursorX, 320 + s.dx);
+    EXPECT_EQ(up.st().cursor.CursorY, 100 + s.dy);
   }
 }
 
 TEST(DrawMode, BrushAndSprayStepTwentyPixelsWithThePenUpAndTenWithItDown) {
   struct Case {
     const char* keys;
-    float x, y;
+    int x, y;
   };
   const Case cases[] = {
       {"6", 330, 100},                // pencil, pen up
@@ -179,8 +139,8 @@ TEST(DrawMode, BrushAndSprayStepTwentyPixelsWithThePenUpAndTenWithItDown) {
   };
   for (const Case& c : cases) {
     const DrawRun d = RunDraw(c.keys);
-    EXPECT_EQ(d.st().CursorX, c.x) << c.keys;
-    EXPECT_EQ(d.st().CursorY, c.y) << c.keys;
+    EXPECT_EQ(d.st().cursor.CursorX, c.x) << c.keys;
+    EXPECT_EQ(d.st().cursor.CursorY, c.y) << c.keys;
   }
 }
 
@@ -189,19 +149,19 @@ TEST(DrawMode, TheBrushStampsASquareWhereverItArrivesWithThePenDown) {
   Canvas want;
   want.Box({320, 100}, {330, 110});
   want.Box({330, 100}, {340, 110});
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
   // Erasing: the square is cleared out of a filled screen.
   const DrawRun erase = RunDraw("{F4}-{Tab}{Space}{Esc}");
   Canvas erased;
   erased.Box({0, 0}, {639, 199});
   erased.Box({320, 100}, {330, 110}, 0);
-  EXPECT_EQ(PictureDifferences(erase.st().PictureBuffer, erased.Picture()), "");
+  EXPECT_EQ(PictureDifferences(erase.st().pictures.PictureBuffer, erased.Picture()), "");
 }
 
 TEST(DrawMode, TheBrushIsHeldAt629And189WithoutATone) {
   struct Case {
     std::string keys;
-    float x, y;
+    int x, y;
     Point from, to;  // the two squares stamped
   };
   const Case cases[] = {
@@ -213,13 +173,13 @@ TEST(DrawMode, TheBrushIsHeldAt629And189WithoutATone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     const DrawRun d = RunDraw(c.keys);
-    EXPECT_EQ(d.st().CursorX, c.x);
-    EXPECT_EQ(d.st().CursorY, c.y);
+    EXPECT_EQ(d.st().cursor.CursorX, c.x);
+    EXPECT_EQ(d.st().cursor.CursorY, c.y);
     EXPECT_EQ(d.run.Count("tone 100 1"), 0);
     Canvas want;
     want.Box(c.from, {c.from.x + 10, c.from.y + 10});
     want.Box(c.to, {c.to.x + 10, c.to.y + 10});
-    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
   }
 }
 
@@ -233,12 +193,12 @@ TEST(DrawMode, PencilAtTheRightEdgeLimitsTheSegmentBeforeDrawingIt) {
   for (const Case c : {Case{'6', {639, 100}}, Case{'3', {639, 110}}, Case{'9', {639, 90}}}) {
     SCOPED_TRACE(std::string(1, c.digit));
     const DrawRun d = RunDraw(Times("6", 32) + "{Space}" + c.digit + "{Esc}");
-    EXPECT_EQ(d.st().CursorX, c.end.x);
-    EXPECT_EQ(d.st().CursorY, c.end.y);
+    EXPECT_EQ(d.st().cursor.CursorX, c.end.x);
+    EXPECT_EQ(d.st().cursor.CursorY, c.end.y);
     EXPECT_EQ(d.run.Count("tone 100 1"), 2);
     Canvas want;
     want.Line({639, 100}, c.end);
-    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
   }
 }
 
@@ -246,11 +206,11 @@ TEST(DrawMode, ACursorKeyWithThePenDownOffTheScreenDrawsNothing) {
   // To (0, 0) with the pen up, then Home with the pen down: (-1, -1) is off
   // the screen, so no pixel, and both coordinates come back with a tone each.
   const DrawRun d = RunDraw(Times("7", 10) + Times("4", 22) + "{Space}{Home}{Esc}");
-  EXPECT_EQ(d.st().CursorX, 0);
-  EXPECT_EQ(d.st().CursorY, 0);
+  EXPECT_EQ(d.st().cursor.CursorX, 0);
+  EXPECT_EQ(d.st().cursor.CursorY, 0);
   EXPECT_EQ(d.run.Count("tone 100 1"), 2);
   Canvas blank;
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, blank.Picture()), "");
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, blank.Picture()), "");
 }
 
 TEST(DrawMode, CursorKeysWithThePenDownPlotAtTheNewPosition) {
@@ -266,35 +226,37 @@ TEST(DrawMode, CursorKeysWithThePenDownPlotAtTheNewPosition) {
     const DrawRun down = RunDraw(std::string("{Space}") + a.key + "{Esc}");
     Canvas want;
     want.sv.SetPixel({320.0 + a.dx, 100.0 + a.dy});
-    EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
-    EXPECT_EQ(down.st().CursorX, 320 + a.dx);
-    EXPECT_EQ(down.st().CursorY, 100 + a.dy);
+    EXPECT_EQ(PictureDifferences(down.st().pictures.PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(down.st().cursor.CursorX, 320 + a.dx);
+    EXPECT_EQ(down.st().cursor.CursorY, 100 + a.dy);
     const DrawRun up = RunDraw(std::string(a.key) + "{Esc}");
     Canvas blank;
-    EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, blank.Picture()), "");
+    EXPECT_EQ(PictureDifferences(up.st().pictures.PictureBuffer, blank.Picture()), "");
   }
 }
 
 TEST(DrawMode, ToolKeysCycleAndLiftThePen) {
   struct Case {
     const char* keys;
-    float tool, pen;
+    draw::Tool tool;
+    bool pen;
   };
+  using enum draw::Tool;
   const Case cases[] = {
-      {"{Space}", 0, 1},
-      {"{Space}{Space}", 0, 0},
-      {"{S-Tab}", 2, 0},
-      {"{^O}", 2, 0},  // Ctrl-O ends in character 15, like Shift-Tab
-      {"{S-Tab}{Tab}", 0, 0},
-      {"{Tab}{Tab}{Tab}", 0, 0},
-      {"{Space}{Tab}", 1, 0},
-      {"{Tab}{Space}{S-Tab}", 0, 0},
-      {"{Tab}{Space}{^O}{^O}", 2, 0},
+      {"{Space}", kPencil, true},
+      {"{Space}{Space}", kPencil, false},
+      {"{S-Tab}", kSpray, false},
+      {"{^O}", kSpray, false},  // Ctrl-O ends in character 15, like Shift-Tab
+      {"{S-Tab}{Tab}", kPencil, false},
+      {"{Tab}{Tab}{Tab}", kPencil, false},
+      {"{Space}{Tab}", kBrush, false},
+      {"{Tab}{Space}{S-Tab}", kPencil, false},
+      {"{Tab}{Space}{^O}{^O}", kSpray, false},
   };
   for (const Case& c : cases) {
     const DrawRun d = RunDraw(c.keys);
-    EXPECT_EQ(d.st().DrawTool, c.tool) << c.keys;
-    EXPECT_EQ(d.st().PenDown, c.pen) << c.keys;
+    EXPECT_EQ(d.st().draw.DrawTool, c.tool) << c.keys;
+    EXPECT_EQ(d.st().draw.PenDown, c.pen) << c.keys;
   }
 }
 
@@ -303,9 +265,9 @@ TEST(DrawMode, FiveAndKeysWithoutARowDoNothingButTheAfterKeySteps) {
   // F6 is extended: with the pen down it plots at the cursor; the rest do nothing.
   Canvas want;
   want.sv.SetPixel({320, 100});
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
-  EXPECT_EQ(d.st().CursorX, 320);
-  EXPECT_EQ(d.st().CursorY, 100);
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(d.st().cursor.CursorX, 320);
+  EXPECT_EQ(d.st().cursor.CursorY, 100);
   const auto during = Between(d.run.trace, "key 5", "key {Esc}");
   for (const auto& e : during) EXPECT_EQ(e.rfind("key", 0), 0u) << e;  // no tone, no mode switch
 }
@@ -313,14 +275,14 @@ TEST(DrawMode, FiveAndKeysWithoutARowDoNothingButTheAfterKeySteps) {
 TEST(DrawMode, WithTheSprayAndThePenDownEveryKeySprays) {
   // The first spray (on Space) makes the count 1, "5" another; "a" another.
   const DrawRun d = RunDraw("{S-Tab}{Space}5a");
-  EXPECT_EQ(d.st().SprayCount, 3);
+  EXPECT_EQ(d.st().draw.SprayCount, 3);
   const DrawRun up = RunDraw("{S-Tab}5a");
-  EXPECT_EQ(up.st().SprayCount, 0);
+  EXPECT_EQ(up.st().draw.SprayCount, 0);
 }
 
 TEST(DrawMode, TheSprayCountIsKeptFromOneVisitToTheNext) {
   const DrawRun d = RunDraw("{S-Tab}{Space}5{Esc}" + kIntoDrawMode + "{S-Tab}{Space}");
-  EXPECT_EQ(d.st().SprayCount, 3);
+  EXPECT_EQ(d.st().draw.SprayCount, 3);
 }
 
 TEST(DrawMode, TheSoundSwitchIsHeardBothWaysAndSilencesTheEffects) {
@@ -331,12 +293,12 @@ TEST(DrawMode, TheSoundSwitchIsHeardBothWaysAndSilencesTheEffects) {
     EXPECT_TRUE(
         InOrder(d.run.trace, {"tone 500 1", "tone 2500 1", "quiet", "tone 2500 1", "tone 9999 1"}));
     EXPECT_EQ(d.run.Count("tone 2500 1"), 2);  // one switch per key, not two
-    EXPECT_EQ(d.st().SoundDuration, 1);
+    EXPECT_EQ(d.st().settings.SoundEffects, true);
   }
   // The switch ends the handling: F2 with the pen down plots nothing.
   const DrawRun pen = RunDraw("{Space}{F2}{F2}{Esc}");
   Canvas blank;
-  EXPECT_EQ(PictureDifferences(pen.st().PictureBuffer, blank.Picture()), "");
+  EXPECT_EQ(PictureDifferences(pen.st().pictures.PictureBuffer, blank.Picture()), "");
 }
 
 TEST(DrawMode, SemicolonActsAsF1AndShowsTheDrawHelp) {
@@ -344,24 +306,24 @@ TEST(DrawMode, SemicolonActsAsF1AndShowsTheDrawHelp) {
     SCOPED_TRACE(f1);
     // "x" is the key that closes the help page.
     const DrawRun d = RunDraw(std::string("{Space}6") + f1 + "x{Esc}");
-    EXPECT_EQ(d.st().HelpPage, "2");
+    EXPECT_EQ(d.st().settings.HelpPage, shell::HelpScreen::kDrawMode);
     const std::string key = std::string(f1) == ";" ? "key ;" : "key {F1}";
     EXPECT_TRUE(InOrder(Between(d.run.trace, key, "key x"), {"tone 2500 1", "mode 0 80"}));
     EXPECT_TRUE(InOrder(Between(d.run.trace, "key x", "key {Esc}"), {"mode 2 80"}));
     // Draw mode goes on with its picture as it was.
     Canvas want;
     want.Line({320, 100}, {330, 100});
-    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
   }
 }
 
 TEST(DrawMode, OnlyTheExtendedF3OpensTheColourChooser) {
   const DrawRun f3 = RunDraw("{F3}7{Enter}{Esc}");
-  EXPECT_EQ(f3.st().ForegroundColour, 7);
+  EXPECT_EQ(f3.st().settings.ForegroundColour, 7);
   EXPECT_TRUE(InOrder(Between(f3.run.trace, "key {F3}", "key {Esc}"),
                       {"mode 0 80", "mode 2 80", "colour 7"}));
   const DrawRun plain = RunDraw("=7{Enter}{Esc}");
-  EXPECT_EQ(plain.st().ForegroundColour, 15);
+  EXPECT_EQ(plain.st().settings.ForegroundColour, 15);
   EXPECT_FALSE(InOrder(Between(plain.run.trace, "key =", "key {Esc}"), {"mode 0 80"}));
 }
 
@@ -370,13 +332,13 @@ TEST(DrawMode, F4InvertsThePictureInPlace) {
   Canvas want;
   want.Box({0, 0}, {639, 199});
   want.Line({320, 100}, {330, 100}, 0);
-  EXPECT_EQ(PictureDifferences(up.st().PictureBuffer, want.Picture()), "");
-  EXPECT_EQ(up.st().UndoState, 2);
+  EXPECT_EQ(PictureDifferences(up.st().pictures.PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(up.st().pictures.UndoState, pictures::UndoSource::kNothing);
   // With the pen down F4 is still an extended key when it reaches the last
   // row: the cursor point is plotted into the inverted picture.
   const DrawRun down = RunDraw("{Space}6{F4}{Esc}");
   want.sv.SetPixel({330, 100});
-  EXPECT_EQ(PictureDifferences(down.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(PictureDifferences(down.st().pictures.PictureBuffer, want.Picture()), "");
 }
 
 TEST(DrawMode, MinusErasesAndPlusDrawsAgain) {
@@ -386,7 +348,7 @@ TEST(DrawMode, MinusErasesAndPlusDrawsAgain) {
   want.Box({0, 0}, {639, 199});
   want.Line({320, 100}, {330, 100}, 0);
   want.Line({330, 100}, {340, 100});
-  EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, want.Picture()), "");
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, want.Picture()), "");
 }
 
 TEST(DrawMode, FillAndUndoByTheirKeys) {
@@ -399,19 +361,20 @@ TEST(DrawMode, FillAndUndoByTheirKeys) {
   struct Case {
     const char* keys;
     Canvas* picture;
-    float undo;
+    pictures::UndoSource undo;
   };
+  using enum pictures::UndoSource;
   const Case cases[] = {
-      {"0", &filled, 0},
-      {"0.", &drawn, 1},
-      {"0..", &filled, 0},
-      {"{Ins}{Del}", &drawn, 1},
-      {"{Ins}{Del}{Del}", &filled, 0},
+      {"0", &filled, kPictureBuffer},
+      {"0.", &drawn, kUndoImage},
+      {"0..", &filled, kPictureBuffer},
+      {"{Ins}{Del}", &drawn, kUndoImage},
+      {"{Ins}{Del}{Del}", &filled, kPictureBuffer},
   };
   for (const Case& c : cases) {
     const DrawRun d = RunDraw(outline + c.keys + "{Esc}");
-    EXPECT_EQ(PictureDifferences(d.st().PictureBuffer, c.picture->Picture()), "") << c.keys;
-    EXPECT_EQ(d.st().UndoState, c.undo) << c.keys;
+    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, c.picture->Picture()), "") << c.keys;
+    EXPECT_EQ(d.st().pictures.UndoState, c.undo) << c.keys;
   }
   // Undo as the first key: only the low tone.
   const DrawRun first = RunDraw("{Del}{Esc}");
@@ -422,22 +385,22 @@ TEST(DrawMode, FillAndUndoByTheirKeys) {
 // A run that stops while draw mode waits ends inside the poll, with the
 // cursor on the screen: that is what a frame taken at the poll shows.
 TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
-  using Icon = services::ConstBlockSpan (*)(const EditorState&);
+  using Icon = services::ConstBlockSpan (*)(const shell::IconSet&);
   struct Case {
     const char* keys;
     Icon icon;
     Point at;
   };
   const Case cases[] = {
-      {"", [](const EditorState& s) -> services::ConstBlockSpan { return s.Crosshair; }, {313, 96}},
-      {"{Space}",
-       [](const EditorState& s) -> services::ConstBlockSpan { return s.PenCrosshair; },
+      {"", [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.Crosshair.Whole; },
        {313, 96}},
-      {"{Tab}",
-       [](const EditorState& s) -> services::ConstBlockSpan { return s.BrushIcon; },
+      {"{Space}",
+       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.PenCrosshair.Whole; },
+       {313, 96}},
+      {"{Tab}", [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.BrushIcon; },
        {320, 100}},
       {"{S-Tab}",
-       [](const EditorState& s) -> services::ConstBlockSpan { return s.SprayCanIcon; },
+       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.SprayCanIcon; },
        {320, 100}},
   };
   for (const Case& c : cases) {
@@ -448,69 +411,62 @@ TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
     ASSERT_EQ(d.run.memory.size(), static_cast<std::size_t>(platform::kDisplayBytes));
     Canvas want;
     want.Line({320, 100}, {330, 100});
-    want.sv.PutBlock(c.at, c.icon(d.st()), services::kXor);
-    EXPECT_EQ(Differences([&](int x, int y) { return MemoryPixel(d.run.memory, x, y); },
-                          [&](int x, int y) { return MemoryPixel(want.Memory(), x, y); }),
-              "");
+    want.sv.PutBlock(c.at, c.icon(d.st().icons), services::kXor);
+    EXPECT_EQ(ScreenDifferences(d.run.memory, want.Memory()), "");
   }
 }
 
 // The key table in process, on a started editor's graphics screen.
-struct StartedEditor : ServicesFixture {
-  StartedEditor() {
-    StartUpToTitle(*this, editor);
-    sv.SetScreenMode(2);
-  }
-  EditorState& st() { return editor.state(); }
+struct DrawScreen : StartedEditor {
+  DrawScreen() : StartedEditor(kGraphics) {}
   int Pixel(int x, int y) const { return MemoryPixel(machine.adapter().memory, x, y); }
-  Editor editor{sv};
 };
 
 TEST(DrawKeyTable, EveryToolPlotsOnACursorKeyWithThePenDown) {
   const std::pair<char, Point> arrows[] = {{'G', {-1, -1}}, {'H', {0, -1}}, {'I', {1, -1}},
                                            {'K', {-1, 0}},  {'M', {1, 0}},  {'O', {-1, 1}},
                                            {'P', {0, 1}},   {'Q', {1, 1}}};
-  for (const float tool : {0.0f, 1.0f, 2.0f}) {
+  for (const draw::Tool tool : {draw::Tool::kPencil, draw::Tool::kBrush, draw::Tool::kSpray}) {
     for (const auto& [scan, step] : arrows) {
-      SCOPED_TRACE(std::to_string(tool) + " " + scan);
-      StartedEditor e;
-      e.st().DrawTool = tool;
-      e.st().PenDown = 1;
-      e.st().DrawColour = 1;
-      e.st().CursorX = 100;
-      e.st().CursorY = 50;
-      EXPECT_FALSE(e.editor.HandleDrawKey(std::string{'\0', scan}));
-      EXPECT_EQ(e.st().CursorX, 100 + step.x);
-      EXPECT_EQ(e.st().CursorY, 50 + step.y);
+      SCOPED_TRACE(std::to_string(static_cast<int>(tool)) + " " + scan);
+      DrawScreen e;
+      e.st().draw.DrawTool = tool;
+      e.st().draw.PenDown = true;
+      e.st().cursor.DrawColour = 1;
+      e.st().cursor.CursorX = 100;
+      e.st().cursor.CursorY = 50;
+      EXPECT_FALSE(draw::HandleDrawKey(e.editor, std::string{'\0', scan}));
+      EXPECT_EQ(e.st().cursor.CursorX, 100 + step.x);
+      EXPECT_EQ(e.st().cursor.CursorY, 50 + step.y);
       EXPECT_EQ(e.Pixel(static_cast<int>(100 + step.x), static_cast<int>(50 + step.y)), 1);
       // The same key typed plainly is no cursor key.
-      e.editor.HandleDrawKey(std::string{scan});
-      EXPECT_EQ(e.st().CursorX, 100 + step.x);
-      EXPECT_EQ(e.st().CursorY, 50 + step.y);
+      draw::HandleDrawKey(e.editor, std::string{scan});
+      EXPECT_EQ(e.st().cursor.CursorX, 100 + step.x);
+      EXPECT_EQ(e.st().cursor.CursorY, 50 + step.y);
     }
   }
 }
 
 TEST(DrawKeyTable, OnlyEscLeaves) {
-  StartedEditor e;
+  DrawScreen e;
   for (const std::string& key : {std::string("\t"), std::string{'\0', '\x0f'}, std::string("6"),
                                  std::string(" "), std::string("<"), std::string("5")})
-    EXPECT_FALSE(e.editor.HandleDrawKey(key));
-  EXPECT_TRUE(e.editor.HandleDrawKey("\x1b"));
+    EXPECT_FALSE(draw::HandleDrawKey(e.editor, key));
+  EXPECT_TRUE(draw::HandleDrawKey(e.editor, "\x1b"));
 }
 
 TEST(Spray, FiveDotsInTheSquareUnderTheCursorAndTheCursorPointClearedThreeTimesInFour) {
-  StartedEditor e;
-  e.st().DrawColour = 1;
-  e.st().EraseColour = 0;
-  e.st().CursorX = 200;
-  e.st().CursorY = 80;
-  for (const float count : {1.0f, 2.0f, 3.0f, 4.0f, 1.0f, 2.0f, 3.0f, 4.0f}) {
+  DrawScreen e;
+  e.st().cursor.DrawColour = 1;
+  e.st().cursor.EraseColour = 0;
+  e.st().cursor.CursorX = 200;
+  e.st().cursor.CursorY = 80;
+  for (const int count : {1, 2, 3, 4, 1, 2, 3, 4}) {
     e.sv.ClearScreen();
     e.sv.SetPixel({200, 80});
     e.host.clockMs += 1234;  // another time, other dots
-    e.editor.Spray();
-    EXPECT_EQ(e.st().SprayCount, count);
+    draw::Spray(e.editor);
+    EXPECT_EQ(e.st().draw.SprayCount, count);
     EXPECT_EQ(e.Pixel(200, 80), count == 1 ? 1 : 0) << count;
     int dots = 0;
     for (int y = 0; y < 200; ++y)
@@ -525,13 +481,13 @@ TEST(Spray, FiveDotsInTheSquareUnderTheCursorAndTheCursorPointClearedThreeTimesI
 }
 
 TEST(Spray, TheDotsFollowTheTimeOfDayInSeconds) {
-  StartedEditor e;
-  e.st().DrawColour = 1;
-  e.st().SprayCount = 4;  // the next spray leaves the cursor point alone
-  e.st().CursorX = 50;
-  e.st().CursorY = 60;
+  DrawScreen e;
+  e.st().cursor.DrawColour = 1;
+  e.st().draw.SprayCount = 4;  // the next spray leaves the cursor point alone
+  e.st().cursor.CursorX = 50;
+  e.st().cursor.CursorY = 60;
   e.host.clockMs = 45296789;  // 12:34:56.789
-  e.editor.Spray();
+  draw::Spray(e.editor);
   // The same seed on another machine gives the same five points, x before y.
   Canvas want;
   want.sv.SeedRandom(45296.789);
@@ -540,9 +496,7 @@ TEST(Spray, TheDotsFollowTheTimeOfDayInSeconds) {
     const double y = 60 + std::floor(want.sv.Random() * 10);
     want.sv.SetPixel({x, y});
   }
-  EXPECT_EQ(Differences([&](int x, int y) { return e.Pixel(x, y); },
-                        [&](int x, int y) { return MemoryPixel(want.Memory(), x, y); }),
-            "");
+  EXPECT_EQ(ScreenDifferences(e.machine.adapter().memory, want.Memory()), "");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Help screens, the sound switch, the colour chooser and the inversion.
 #include <gtest/gtest.h>
 
+#include "shell/editor.h"
+#include "shell/function_keys.h"
 #include "tests/harness_runner.h"
-#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -97,7 +98,7 @@ TEST(MenuHelp, AMissingHelpFileIsReported) {
 // An editor on the graphics screen, as a drawing mode leaves it.
 struct GraphicsEditor : ServicesFixture {
   GraphicsEditor() {
-    editor.state().ForegroundColour = 9;
+    editor.st.settings.ForegroundColour = 9;
     sv.SetScreenMode(2);
     sv.DrawLine({0, 0}, {639, 199});
     sv.DrawLine({10, 150}, {300, 190}, 1, std::nullopt, 2);
@@ -110,9 +111,9 @@ struct GraphicsEditor : ServicesFixture {
 TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   GraphicsEditor e;
   fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", e.drive / "zumb.002");
-  e.editor.state().HelpPage = "2";
+  e.editor.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
   // With no key to come, the run stops while the page is shown.
-  EXPECT_THROW(e.editor.ShowHelpPage(), platform::RunStopped);
+  EXPECT_THROW(shell::ShowHelpPage(e.editor), platform::RunStopped);
   EXPECT_EQ(e.machine.adapter().mode, 0);
   const std::string page = Slurp(e.drive / "zumb.002");
   EXPECT_TRUE(
@@ -121,7 +122,7 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  e.editor.ShowHelpPage();
+  shell::ShowHelpPage(e.editor);
   EXPECT_EQ(e.machine.adapter().mode, 2);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);
@@ -129,49 +130,50 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
 
 TEST(HelpPage, AMissingPageIsReportedAndTheModeGoesOn) {
   GraphicsEditor e;
-  e.editor.state().HelpPage = "2";
-  EXPECT_THROW(e.editor.ShowHelpPage(), platform::RunStopped);
+  e.editor.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
+  EXPECT_THROW(shell::ShowHelpPage(e.editor), platform::RunStopped);
   EXPECT_EQ(e.Row(1).substr(0, 20), "Zumbrix Version 1.00");
   EXPECT_EQ(e.Row(3).substr(0, 60), "Error - Help file not found - press any key to continue ....");
   EXPECT_EQ(e.Attr(3, 1), 0x07);
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  e.editor.ShowHelpPage();
+  shell::ShowHelpPage(e.editor);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
 }
 
 TEST(HelpPage, ChooserPutsTheScreenBackInTheNewColour) {
   GraphicsEditor e;
   e.host.keys = {"1", "2"};
-  e.editor.ChooseForegroundColour();
+  shell::ChooseForegroundColour(e.editor);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
   EXPECT_EQ(e.machine.adapter().colourSelect, 12);
-  EXPECT_EQ(e.editor.state().ForegroundColour, 12);
-  EXPECT_EQ(e.editor.state().ColourDigitCount, 0);
+  EXPECT_EQ(e.editor.st.settings.ForegroundColour, 12);
+  EXPECT_EQ(e.editor.st.colourChooser.ColourDigitCount, 0);
 }
 
 TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {
   GraphicsEditor e;
-  EditorState& s = e.editor.state();
-  e.sv.GetBlock({0, 0}, {639, 199}, s.PictureBuffer);
-  const FullScreenBlock before = s.PictureBuffer;
-  s.PictureSaved = 0;
-  s.SoundDuration = 1;
+  EditorState& s = e.editor.st;
+  e.sv.GetBlock({0, 0}, {639, 199}, s.pictures.PictureBuffer);
+  const services::FullScreenBlock before = s.pictures.PictureBuffer;
+  s.pictures.PictureSaved = false;
+  s.settings.SoundEffects = true;
   e.host.events.clear();
-  e.editor.InvertPicture();
+  shell::InvertPicture(e.editor);
   // Every pixel reversed: a row's 80 bytes become their complement.
-  const auto byteAt = [](const FullScreenBlock& b, int k) {
+  const auto byteAt = [](const services::FullScreenBlock& b, int k) {
     const auto element = static_cast<std::uint16_t>(b[2 + k / 2]);
     return k % 2 ? element >> 8 : element & 0xFF;
   };
-  for (int k = 0; k < 16000; ++k) ASSERT_EQ(byteAt(s.PictureBuffer, k), 0xFF ^ byteAt(before, k));
-  EXPECT_EQ(s.PictureSaved, 0);
-  EXPECT_EQ(s.MenuChoice, 5);
-  e.editor.InvertPicture();
-  EXPECT_EQ(s.PictureBuffer, before);
+  for (int k = 0; k < 16000; ++k)
+    ASSERT_EQ(byteAt(s.pictures.PictureBuffer, k), 0xFF ^ byteAt(before, k));
+  EXPECT_EQ(s.pictures.PictureSaved, false);
+  EXPECT_EQ(s.menu.MenuChoice, shell::MenuOutcome::kRedraw);
+  shell::InvertPicture(e.editor);
+  EXPECT_EQ(s.pictures.PictureBuffer, before);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);
-  EXPECT_EQ(e.host.events.front().substr(e.host.events.front().find(' ')), " tone 5000 1");
+  EXPECT_EQ(e.host.Trace().front(), "tone 5000 1");
 }
 
 }  // namespace

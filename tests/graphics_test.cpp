@@ -14,6 +14,7 @@
 
 #include "platform/machine.h"
 #include "services/services.h"
+#include "tests/test_host.h"
 
 namespace zumbrix {
 namespace {
@@ -21,15 +22,6 @@ namespace {
 using services::Failure;
 using services::Services;
 
-class RecordingHost : public platform::Host {
- public:
-  double NowMs() override { return 0; }
-  void WaitUntilMs(double) override {}
-  void KeyboardEmpty(platform::KeyRead) override { throw platform::RunStopped{0}; }
-  void Trace(std::string_view event) override { events.emplace_back(event); }
-
-  std::vector<std::string> events;
-};
 
 using Pixel = std::pair<int, int>;
 using Pixels = std::set<Pixel>;
@@ -135,7 +127,7 @@ class Graphics : public ::testing::Test {
     return 0;
   }
 
-  RecordingHost host;
+  testing::TestHost host;
   platform::Machine machine{host, platform::Disk(".", ".")};
   Services sv{machine};
 };
@@ -393,7 +385,7 @@ TEST_F(Graphics, ForegroundColourWritesTheRegisterInAnyMode) {
   sv.SetScreenMode(0);
   sv.SetForegroundColour(12.4);
   EXPECT_EQ(machine.adapter().colourSelect, 12);
-  EXPECT_EQ(host.events.back(), "colour 12");
+  EXPECT_EQ(host.Trace().back(), "colour 12");
   EXPECT_EQ(FailureOf([&] { sv.SetForegroundColour(256); }), 5);
   EXPECT_EQ(FailureOf([&] { sv.SetForegroundColour(-1); }), 5);
   EXPECT_EQ(FailureOf([&] { sv.SetForegroundColour(40000); }), 6);
@@ -731,7 +723,7 @@ TEST_F(Graphics, AFullPendingStoreFailsWithThePartPaintedSoFar) {
       if (At(x, y) != ((before[ByteOf(x, y)] >> BitOf(x)) & 1)) {
         ASSERT_TRUE(At(x, y)) << "only the pattern's 1s are painted";
       }
-  EXPECT_EQ(host.events.back(), "fail 7");
+  EXPECT_EQ(host.Trace().back(), "fail 7");
 }
 
 // ------------------------------------------------------------------ blocks
@@ -1018,7 +1010,7 @@ TEST_F(Graphics, BadArgumentsFailBeforeAnythingIsDrawn) {
     Noise(2);
     host.events.clear();
     EXPECT_EQ(FailureOf(c.call), c.failure) << c.name;
-    EXPECT_EQ(host.events, std::vector<std::string>{"fail " + std::to_string(c.failure)}) << c.name;
+    EXPECT_EQ(host.Trace(), std::vector<std::string>{"fail " + std::to_string(c.failure)}) << c.name;
     EXPECT_EQ(sv.ReadPixel({639, 199}) >= 0, true) << c.name << ": the viewport is kept";
   }
   EXPECT_EQ(FailureOf([&] { sv.PatternFill({5, 5}, std::string(64, 'U'), 1); }), 0);

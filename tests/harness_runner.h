@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/run_editor.h"
 #include "platform/headless/harness.h"
-#include "services/services.h"
-#include "shell/editor.h"
+#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 
@@ -49,31 +49,6 @@ struct RunResult {
   }
 };
 
-inline int RunEditorProgram(platform::Machine& machine) {
-  services::Services services(machine);
-  Editor editor(services);
-  return editor.Run();
-}
-
-// A scratch folder that is removed again.
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zumbrix-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code e;
-    std::filesystem::remove_all(path_, e);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 inline std::string Slurp(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -89,7 +64,8 @@ struct RunSetup {
 inline constexpr const char* kPastTitle = " ";
 
 inline RunResult RunScript(const std::string& keys, const RunSetup& setup = {},
-                           const platform::headless::Program& program = RunEditorProgram) {
+                           const platform::headless::Program& program =
+                               [](platform::Machine& machine) { return RunEditor(machine); }) {
   TempFolder scratch;
   platform::headless::Options options;
   options.keys = keys;

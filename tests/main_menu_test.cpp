@@ -2,8 +2,9 @@
 // star, its tones and the dispatch of every item.
 #include <gtest/gtest.h>
 
+#include "shell/editor.h"
+#include "shell/main_menu.h"
 #include "tests/harness_runner.h"
-#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -252,17 +253,17 @@ TEST(DrawFrame, DrawsCornersEdgesAndSidesOnly) {
   f.sv.PrintText("inside");  // row 1
   f.sv.MoveCursor(3, 3);
   f.sv.PrintText("in");
-  editor.DrawFrame(2, 6, 2, 5);
+  shell::DrawFrame(editor, 2, 6, 2, 5);
   EXPECT_EQ(f.Row(2).substr(0, 7), " \xC9\xCD\xCD\xCD\xBB ");
   EXPECT_EQ(f.Row(3).substr(0, 7), " \xBAin \xBA ");
   EXPECT_EQ(f.Row(5).substr(0, 7), " \xC8\xCD\xCD\xCD\xBC ");
   EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
   // Bottom just below the top: no sides; right beside left: empty edges.
-  editor.DrawFrame(10, 11, 8, 9);
+  shell::DrawFrame(editor, 10, 11, 8, 9);
   EXPECT_EQ(f.Row(8).substr(9, 2), "\xC9\xBB");
   EXPECT_EQ(f.Row(9).substr(9, 2), "\xC8\xBC");
   // A frame down to row 25 does not scroll the screen.
-  editor.DrawFrame(1, 80, 20, 25);
+  shell::DrawFrame(editor, 1, 80, 20, 25);
   EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
   EXPECT_EQ(f.Char(25, 80), 0xBC);
 }

@@ -6,20 +6,31 @@
 #include <vector>
 
 #include "shell/editor.h"
+#include "shell/startup.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
 
-// Runs start-up up to its wait on the title screen: the icons are built and
-// the initial state is set.
-inline void StartUpToTitle(ServicesFixture& fixture, Editor& editor) {
-  std::filesystem::copy_file(std::filesystem::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001",
-                             fixture.drive / "ZUMB.001");
-  try {
-    editor.StartUp();
-  } catch (const platform::RunStopped&) {
+// An editor run through start-up up to its wait on the title screen: the
+// icons are built and the initial state is set. With `kGraphics` it is then
+// on the graphics screen, as a drawing mode has it.
+struct StartedEditor : ServicesFixture {
+  enum Screen { kTitle, kGraphics };
+
+  explicit StartedEditor(Screen screen = kTitle) {
+    std::filesystem::copy_file(std::filesystem::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001",
+                               drive / "ZUMB.001");
+    try {
+      shell::StartUp(editor);
+    } catch (const platform::RunStopped&) {
+    }
+    if (screen == kGraphics) sv.SetScreenMode(2);
   }
-}
+
+  EditorState& st() { return editor.st; }
+
+  Editor editor{sv};
+};
 
 // The two crosshairs, column 7 row 4 on the cursor point.
 inline const std::vector<std::string> kCrosshairGrid = {

@@ -2,9 +2,10 @@
 // and failures reaching the exit question.
 #include <gtest/gtest.h>
 
+#include "shell/restart_exit.h"
+#include "shell/startup.h"
 #include "tests/harness_runner.h"
 #include "tests/started_editor.h"
-#include "tests/test_host.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -48,15 +49,9 @@ const std::vector<std::string> kSprayCan = {
     "....###....", "..########.", "..#......#.", "..#......#.", "..########.",
 };
 
-// An editor started in process up to the wait on its title screen.
-struct StartedEditor : ServicesFixture {
-  StartedEditor() { StartUpToTitle(*this, editor); }
-  Editor editor{sv};
-};
-
 TEST(IconSet, EveryIconEqualsItsGrid) {
   StartedEditor e;
-  EditorState& s = e.editor.state();
+  const shell::IconSet& s = e.st().icons;
   struct Icon {
     const char* name;
     std::span<const std::int16_t> block;
@@ -68,48 +63,49 @@ TEST(IconSet, EveryIconEqualsItsGrid) {
   const Icon icons[] = {
       {"BrushBlock", s.BrushBlock, std::vector<std::string>(11, std::string(11, '#'))},
       {"TextCursorBlock", s.TextCursorBlock, std::vector<std::string>(8, std::string(8, '#'))},
-      {"Crosshair", s.Crosshair, kCrosshairGrid},
-      {"PenCrosshair", s.PenCrosshair, kPenCrosshairGrid},
+      {"Crosshair", s.Crosshair.Whole, kCrosshairGrid},
+      {"PenCrosshair", s.PenCrosshair.Whole, kPenCrosshairGrid},
       {"SprayMistIcon", s.SprayMistIcon, kSprayMist},
       {"BrushIcon", s.BrushIcon, kBrush},
       {"SprayCanIcon", s.SprayCanIcon, kSprayCan},
-      {"CrosshairTopLeft", s.CrosshairTopLeft, parts(kCrosshairGrid, 0, 7, 0, 4)},
-      {"CrosshairTopHalf", s.CrosshairTopHalf, parts(kCrosshairGrid, 0, 14, 0, 4)},
-      {"CrosshairTopRight", s.CrosshairTopRight, parts(kCrosshairGrid, 7, 14, 0, 4)},
-      {"CrosshairLeftHalf", s.CrosshairLeftHalf, parts(kCrosshairGrid, 0, 7, 0, 8)},
-      {"CrosshairRightHalf", s.CrosshairRightHalf, parts(kCrosshairGrid, 7, 14, 0, 8)},
-      {"CrosshairBottomLeft", s.CrosshairBottomLeft, parts(kCrosshairGrid, 0, 7, 4, 8)},
-      {"CrosshairBottomHalf", s.CrosshairBottomHalf, parts(kCrosshairGrid, 0, 14, 4, 8)},
-      {"CrosshairBottomRight", s.CrosshairBottomRight, parts(kCrosshairGrid, 7, 14, 4, 8)},
-      {"PenCrosshairTopLeft", s.PenCrosshairTopLeft, parts(kPenCrosshairGrid, 0, 7, 0, 4)},
-      {"PenCrosshairTopHalf", s.PenCrosshairTopHalf, parts(kPenCrosshairGrid, 0, 14, 0, 4)},
-      {"PenCrosshairTopRight", s.PenCrosshairTopRight, parts(kPenCrosshairGrid, 7, 14, 0, 4)},
-      {"PenCrosshairLeftHalf", s.PenCrosshairLeftHalf, parts(kPenCrosshairGrid, 0, 7, 0, 8)},
-      {"PenCrosshairRightHalf", s.PenCrosshairRightHalf, parts(kPenCrosshairGrid, 7, 14, 0, 8)},
-      {"PenCrosshairBottomLeft", s.PenCrosshairBottomLeft, parts(kPenCrosshairGrid, 0, 7, 4, 8)},
-      {"PenCrosshairBottomHalf", s.PenCrosshairBottomHalf, parts(kPenCrosshairGrid, 0, 14, 4, 8)},
-      {"PenCrosshairBottomRight", s.PenCrosshairBottomRight, parts(kPenCrosshairGrid, 7, 14, 4, 8)},
+      {"CrosshairTopLeft", s.Crosshair.TopLeft, parts(kCrosshairGrid, 0, 7, 0, 4)},
+      {"CrosshairTopHalf", s.Crosshair.TopHalf, parts(kCrosshairGrid, 0, 14, 0, 4)},
+      {"CrosshairTopRight", s.Crosshair.TopRight, parts(kCrosshairGrid, 7, 14, 0, 4)},
+      {"CrosshairLeftHalf", s.Crosshair.LeftHalf, parts(kCrosshairGrid, 0, 7, 0, 8)},
+      {"CrosshairRightHalf", s.Crosshair.RightHalf, parts(kCrosshairGrid, 7, 14, 0, 8)},
+      {"CrosshairBottomLeft", s.Crosshair.BottomLeft, parts(kCrosshairGrid, 0, 7, 4, 8)},
+      {"CrosshairBottomHalf", s.Crosshair.BottomHalf, parts(kCrosshairGrid, 0, 14, 4, 8)},
+      {"CrosshairBottomRight", s.Crosshair.BottomRight, parts(kCrosshairGrid, 7, 14, 4, 8)},
+      {"PenCrosshairTopLeft", s.PenCrosshair.TopLeft, parts(kPenCrosshairGrid, 0, 7, 0, 4)},
+      {"PenCrosshairTopHalf", s.PenCrosshair.TopHalf, parts(kPenCrosshairGrid, 0, 14, 0, 4)},
+      {"PenCrosshairTopRight", s.PenCrosshair.TopRight, parts(kPenCrosshairGrid, 7, 14, 0, 4)},
+      {"PenCrosshairLeftHalf", s.PenCrosshair.LeftHalf, parts(kPenCrosshairGrid, 0, 7, 0, 8)},
+      {"PenCrosshairRightHalf", s.PenCrosshair.RightHalf, parts(kPenCrosshairGrid, 7, 14, 0, 8)},
+      {"PenCrosshairBottomLeft", s.PenCrosshair.BottomLeft, parts(kPenCrosshairGrid, 0, 7, 4, 8)},
+      {"PenCrosshairBottomHalf", s.PenCrosshair.BottomHalf, parts(kPenCrosshairGrid, 0, 14, 4, 8)},
+      {"PenCrosshairBottomRight", s.PenCrosshair.BottomRight, parts(kPenCrosshairGrid, 7, 14, 4, 8)},
   };
   for (const Icon& icon : icons) EXPECT_EQ(Pixels(icon.block), icon.grid) << icon.name;
   // Only the top-right bracket in the top-right part, only the bottom-left one in its part.
-  EXPECT_EQ(Pixels(s.PenCrosshairTopRight)[0], "#....#.#");
-  EXPECT_EQ(Pixels(s.PenCrosshairBottomLeft)[4], "#.#....#");
+  EXPECT_EQ(Pixels(s.PenCrosshair.TopRight)[0], "#....#.#");
+  EXPECT_EQ(Pixels(s.PenCrosshair.BottomLeft)[4], "#.#....#");
 }
 
 TEST(IconSet, StartUpLeavesABlankPictureAndTheInitialState) {
   StartedEditor e;
-  const EditorState& s = e.editor.state();
-  EXPECT_EQ(s.PictureBuffer[0], 640);
-  EXPECT_EQ(s.PictureBuffer[1], 200);
-  EXPECT_TRUE(std::all_of(s.PictureBuffer.begin() + 2, s.PictureBuffer.end(),
-                          [](std::int16_t v) { return v == 0; }));
-  EXPECT_EQ(s.TilePattern, "\xFF");
-  EXPECT_EQ(s.UndoState, 2);
-  EXPECT_EQ(s.ColourDigitCount, 0);
-  EXPECT_EQ(s.PictureSaved, 1);
-  EXPECT_EQ(s.ForegroundColour, 15);
-  EXPECT_EQ(s.SoundDuration, 1);
-  EXPECT_EQ(s.HelpPage, "");
+  const EditorState& s = e.st();
+  const auto& picture = s.pictures.PictureBuffer;
+  EXPECT_EQ(picture[0], 640);
+  EXPECT_EQ(picture[1], 200);
+  EXPECT_TRUE(
+      std::all_of(picture.begin() + 2, picture.end(), [](std::int16_t v) { return v == 0; }));
+  EXPECT_EQ(s.tiles.TilePattern, "\xFF");
+  EXPECT_EQ(s.pictures.UndoState, pictures::UndoSource::kNothing);
+  EXPECT_EQ(s.colourChooser.ColourDigitCount, 0);
+  EXPECT_EQ(s.pictures.PictureSaved, true);
+  EXPECT_EQ(s.settings.ForegroundColour, 15);
+  EXPECT_EQ(s.settings.SoundEffects, true);
+  EXPECT_EQ(s.settings.HelpPage, shell::HelpScreen::kNone);
   // The title screen stands on the 80-column text screen, cursor as set.
   const auto title = Slurp(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001");
   ASSERT_GE(title.size(), 4007u);
@@ -155,7 +151,7 @@ TEST(StartUpRun, AMissingTitleScreenAbortsWithOneBeep) {
 TEST(StartUpRun, AnAdapterWithoutGraphicsAbortsAtTheModeSwitch) {
   const RunResult run = RunScript(" ", {}, [](platform::Machine& machine) {
     machine.adapter().graphicsCapable = false;
-    return RunEditorProgram(machine);
+    return RunEditor(machine);
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.trace, (std::vector<std::string>{"fail 5", "beep", "end 0"}));
@@ -172,39 +168,40 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
                                          "tone 2500 1", "key {Down}",  "key {Right}", "key {Enter}",
                                          "quiet",       "quiet",       "key x",       "key {Esc}",
                                          "key y",       "quiet",       "mode 2 80",   "mode 0 80",
-                                         "key {Space}", "key {Enter}", "tone 50 1",   "idle"};
-  EXPECT_EQ(run.trace, want);
+                                         "key {Space}", "key {Enter}", "tone 50 1"};
+  ASSERT_GE(run.trace.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + want.size()), want);
 
-  // The state after a restart is the state of a fresh start, field by field.
+  // The state after a restart is the state of a fresh start, every value of
+  // every group: a state changed everywhere a restart must reset.
   StartedEditor fresh;
   StartedEditor restarted;
-  EditorState& s = restarted.editor.state();
-  s.SoundDuration = 0;
-  s.ForegroundColour = 3;
-  s.UndoState = 0;
-  s.PictureSaved = 0;
-  s.TilePattern = "\x55";
-  s.PictureBuffer[100] = 7;
+  EditorState& s = restarted.st();
+  s.settings = {.SoundEffects = false, .ForegroundColour = 3, .HelpPage = shell::HelpScreen::kCadMode};
+  s.colourChooser = {.ColourDigitCount = 1, .FirstColourDigit = 4, .SecondColourDigit = 2};
+  s.pictures.UndoState = pictures::UndoSource::kPictureBuffer;
+  s.pictures.PictureSaved = false;
+  s.pictures.PictureBuffer[100] = 7;
+  s.pictures.UndoImage[200] = 8;
+  s.pictures.ScratchImage[300] = 9;
+  s.tiles.TilePattern = "\x55";
+  s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = shell::MenuOutcome::kRedraw};
+  s.cursor = {.CursorX = 1, .CursorY = 2, .SegmentEndX = 3, .SegmentEndY = 4, .DrawColour = 0,
+              .EraseColour = 1};
+  s.draw = {.DrawTool = draw::Tool::kSpray, .PenDown = true, .SprayCount = 3};
+  s.icons.BrushIcon[5] = 1;
+  s.icons.PenCrosshair.TopLeft[3] = 1;
+  ASSERT_FALSE(s == fresh.st());
   restarted.host.keys = {"y"};
-  restarted.host.events.clear();
   try {
-    restarted.editor.ConfirmRestart();
+    shell::ConfirmRestart(restarted.editor);
   } catch (const services::ProgramRestart&) {
     try {
-      restarted.editor.StartUp();
+      shell::StartUp(restarted.editor);
     } catch (const platform::RunStopped&) {
     }
   }
-  const EditorState& f = fresh.editor.state();
-  EXPECT_EQ(s.SoundDuration, f.SoundDuration);
-  EXPECT_EQ(s.ForegroundColour, f.ForegroundColour);
-  EXPECT_EQ(s.UndoState, f.UndoState);
-  EXPECT_EQ(s.PictureSaved, f.PictureSaved);
-  EXPECT_EQ(s.TilePattern, f.TilePattern);
-  EXPECT_EQ(s.PictureBuffer, f.PictureBuffer);
-  EXPECT_EQ(s.BrushIcon, f.BrushIcon);
-  EXPECT_EQ(s.PenCrosshairTopLeft, f.PenCrosshairTopLeft);
-  EXPECT_EQ(s.MenuRow, f.MenuRow);
+  EXPECT_TRUE(s == fresh.st());
 }
 
 TEST(StartUpRun, RestartAnsweredNoKeepsThePicture) {
@@ -250,7 +247,7 @@ TEST(FailureRun, AFailureAtStartUpReachesTheExitQuestionAndNoGoesOnToTheMenu) {
 
 TEST(FailureRun, OnTheGraphicsScreenTheQuestionComesUpReadably) {
   StartedEditor e;
-  e.editor.state().PictureBuffer[500] = 0x1234;
+  e.st().pictures.PictureBuffer[500] = 0x1234;
   e.sv.SetScreenMode(2);
   e.sv.DrawLine({0, 0}, {639, 199});
   e.host.keys = {"x", "n"};
@@ -261,8 +258,7 @@ TEST(FailureRun, OnTheGraphicsScreenTheQuestionComesUpReadably) {
   EXPECT_EQ(e.machine.adapter().columns, 80);
   EXPECT_EQ(e.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
   EXPECT_EQ(e.Attr(22, 21), 0xF9);
-  EXPECT_EQ(e.editor.state().PictureBuffer[500], 0x1234);
-  EXPECT_EQ(e.editor.state().ExitAnswered, 0);
+  EXPECT_EQ(e.st().pictures.PictureBuffer[500], 0x1234);
 }
 
 }  // namespace

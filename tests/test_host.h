@@ -1,10 +1,12 @@
-// A host for in-process tests of the services: keys come from a queue that is
-// typed into the buffer on the first empty read, the clock moves only by the
-// services' own waits, and every traced event is kept.
+// The host of every in-process test: keys come from a queue, one typed into
+// the buffer at each read that finds it empty; the clock moves only by the
+// services' own waits; every traced event is kept.
 #pragma once
 
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -17,12 +19,25 @@ namespace zumbrix::testing {
 
 class TestHost : public platform::Host {
  public:
-  std::deque<std::string> keys;  // typed one per empty read
-  std::vector<std::string> events;
+  static constexpr int kIdlePolls = 1000;
+
+  std::deque<std::string> keys;    // typed one per empty read
+  std::vector<std::string> events;  // "T event", T the clock in tenths of a millisecond
   double clockMs = 0;
   int emptyReads = 0;
-  int idlePolls = 0;
-  static constexpr int kIdlePolls = 1000;
+  int bells = 0;
+  // When set, the text screen is kept at every empty read: what a person saw
+  // while the program waited.
+  bool keepScreens = false;
+  std::vector<std::array<std::uint8_t, platform::kDisplayBytes>> screensAtWait;
+  platform::Machine* machine = nullptr;
+
+  // The events without their times.
+  std::vector<std::string> Trace() const {
+    std::vector<std::string> trace;
+    for (const auto& e : events) trace.push_back(e.substr(e.find(' ') + 1));
+    return trace;
+  }
 
   double NowMs() override { return clockMs; }
   void WaitUntilMs(double ms) override {
@@ -30,42 +45,52 @@ class TestHost : public platform::Host {
   }
   void KeyboardEmpty(platform::KeyRead kind) override {
     ++emptyReads;
+    if (keepScreens) screensAtWait.push_back(machine->adapter().memory);
     if (!keys.empty()) {
       machine->keyboard().Type(keys.front());
       keys.pop_front();
       return;
     }
     // With the keys used up, a wait, or a long run of polls, ends the run.
-    if (kind == platform::KeyRead::kWait || ++idlePolls > kIdlePolls) throw platform::RunStopped{0};
+    if (kind == platform::KeyRead::kWait || ++idlePolls_ > kIdlePolls)
+      throw platform::RunStopped{0};
   }
   void Trace(std::string_view event) override {
     events.push_back(std::to_string(static_cast<long long>(clockMs * 10)) + " " +
                      std::string(event));
   }
-  platform::Machine* machine = nullptr;
+  void Bell() override { ++bells; }
+
+ private:
+  int idlePolls_ = 0;
 };
 
-// A fresh machine and its services on a temporary drive folder.
-struct ServicesFixture {
-  ServicesFixture()
-      : drive(UniqueFolder()), machine(host, platform::Disk(MakeDrive(drive), drive)), sv(machine) {
-    host.machine = &machine;
+// A scratch folder of the test's own, removed again. The tests' temporary
+// folder is one of the build tree's (TMPDIR, set for every test).
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zumbrix-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
   }
-  ~ServicesFixture() {
+  ~TempFolder() {
     std::error_code e;
-    std::filesystem::remove_all(drive, e);
+    std::filesystem::remove_all(path_, e);
   }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
 
-  // Unique across the test processes that run side by side.
-  static std::filesystem::path UniqueFolder() {
-    static int counter = 0;
-    return std::filesystem::temp_directory_path() /
-           ("zumbrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  }
+ private:
+  std::filesystem::path path_;
+};
 
-  static std::filesystem::path MakeDrive(const std::filesystem::path& p) {
-    std::filesystem::create_directories(p);
-    return p;
+// A fresh machine and its services on a scratch drive folder.
+struct ServicesFixture {
+  ServicesFixture() : drive(scratch.path()), machine(host, platform::Disk(drive, drive)), sv(machine) {
+    host.machine = &machine;
   }
 
   // The character and attribute of a cell of the text screen.
@@ -93,6 +118,7 @@ struct ServicesFixture {
     return 0;
   }
 
+  TempFolder scratch;
   std::filesystem::path drive;
   TestHost host;
   platform::Machine machine;
