@@ -5,8 +5,7 @@
 
 namespace zumbrix {
 
-int RunEditor(platform::Machine& machine,
-              const std::function<void(const EditorState&)>& finished) {
+int RunEditor(platform::Machine& machine, const std::function<void(const EditorState&)>& finished) {
   services::Services services(machine);
   Editor editor(services);
   try {

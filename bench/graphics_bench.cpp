@@ -24,7 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Memory = std::array<std::uint8_t, platform::kDisplayBytes>;
 
-
 struct Screen {
   Screen() {
     sv.SetScreenMode(2);

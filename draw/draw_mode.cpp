@@ -52,7 +52,8 @@ void DigitKey(Editor& e, const KeyHit& hit) {
     c.SegmentEndX = c.CursorX + hit.step.dx;
     c.SegmentEndY = c.CursorY + hit.step.dy;
     ClampSegmentEnd(e);
-    e.sv.DrawLine(CursorPoint(e), {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
+    e.sv.DrawLine(CursorPoint(e),
+                  {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
                   c.DrawColour, std::nullopt, kLine);
     c.CursorX = c.SegmentEndX;
     c.CursorY = c.SegmentEndY;
@@ -144,21 +145,27 @@ constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
     {.key = EndsIn(';'), .action = ShowDrawHelp},
     // F2, and "<" typed alone; ending the handling keeps the second row from
     // switching back on the same key.
-    {.key = EndsIn('<'), .when = EffectsOff, .action = Calls<shell::SoundSwitch>, .then = Then::kEnd},
-    {.key = EndsIn('<'), .when = EffectsOn, .action = Calls<shell::SoundSwitch>, .then = Then::kEnd},
+    {.key = EndsIn('<'),
+     .when = EffectsOff,
+     .action = Calls<shell::SoundSwitch>,
+     .then = Then::kEnd},
+    {.key = EndsIn('<'),
+     .when = EffectsOn,
+     .action = Calls<shell::SoundSwitch>,
+     .then = Then::kEnd},
     {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
-    {.key = Extended('G'), .action = Move, .step = kUpLeft},     // Home
-    {.key = Extended('H'), .action = Move, .step = kUp},         // Up
-    {.key = Extended('I'), .action = Move, .step = kUpRight},    // PgUp
-    {.key = Extended('K'), .action = Move, .step = kLeft},       // Left
-    {.key = Extended('M'), .action = Move, .step = kRight},      // Right
-    {.key = Extended('O'), .action = Move, .step = kDownLeft},   // End
-    {.key = Extended('P'), .action = Move, .step = kDown},       // Down
-    {.key = Extended('Q'), .action = Move, .step = kDownRight},  // PgDn
-    {.key = Extended('R'), .action = Calls<FillAtCursor>},       // Ins
-    {.key = Extended('S'), .action = Calls<ToggleUndo>},         // Del
+    {.key = Extended('G'), .action = Move, .step = kUpLeft},                 // Home
+    {.key = Extended('H'), .action = Move, .step = kUp},                     // Up
+    {.key = Extended('I'), .action = Move, .step = kUpRight},                // PgUp
+    {.key = Extended('K'), .action = Move, .step = kLeft},                   // Left
+    {.key = Extended('M'), .action = Move, .step = kRight},                  // Right
+    {.key = Extended('O'), .action = Move, .step = kDownLeft},               // End
+    {.key = Extended('P'), .action = Move, .step = kDown},                   // Down
+    {.key = Extended('Q'), .action = Move, .step = kDownRight},              // PgDn
+    {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
+    {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
-    {.key = Extended('>'), .action = InvertInPlace},                          // F4
+    {.key = Extended('>'), .action = InvertInPlace},                         // F4
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
 

@@ -747,7 +747,8 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
   if (act < kOr || act > kXor || array.size() < 2) Fail(kIllegalFunctionCall);
   const int width = static_cast<std::uint16_t>(array[0]);
   const int height = static_cast<std::uint16_t>(array[1]);
-  if (width == 0 || height == 0 || array.size() < BlockElements(width, height)) Fail(kIllegalFunctionCall);
+  if (width == 0 || height == 0 || array.size() < BlockElements(width, height))
+    Fail(kIllegalFunctionCall);
   if (x < viewport_.x1 || y < viewport_.y1 || x + width - 1 > viewport_.x2 ||
       y + height - 1 > viewport_.y2)
     Fail(kIllegalFunctionCall);

@@ -18,7 +18,8 @@ std::string ShortestDecimal(double value) {
 }  // namespace
 
 void Services::Sound(double frequency, double duration) {
-  if (duration < 0 || !std::isfinite(duration) || std::nearbyint(duration) >= 65536.0) Fail(kIllegalFunctionCall);
+  if (duration < 0 || !std::isfinite(duration) || std::nearbyint(duration) >= 65536.0)
+    Fail(kIllegalFunctionCall);
   platform::Host& host = machine_.host();
   platform::Speaker& speaker = machine_.speaker();
   if (duration == 0) {

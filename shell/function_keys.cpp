@@ -136,7 +136,8 @@ void ShowHelpPage(Editor& e) {
   e.sv.SetScreenMode(0);
   e.sv.ClearScreen();
   std::string name = "zumb.00";
-  if (e.st.settings.HelpPage != HelpScreen::kNone) name += static_cast<char>(e.st.settings.HelpPage);
+  if (e.st.settings.HelpPage != HelpScreen::kNone)
+    name += static_cast<char>(e.st.settings.HelpPage);
   ShowHelpFile(e, name, name);
   e.sv.WaitKey();
   e.sv.ClearScreen();

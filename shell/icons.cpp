@@ -14,8 +14,8 @@ constexpr double kLine = 0, kBoxOutline = 1, kFilledBox = 2;
 
 template <typename Icons>
 auto PieceOf(Icons& icons, CrosshairPiece piece) {
-  using Span = std::conditional_t<std::is_const_v<Icons>, services::ConstBlockSpan,
-                                  services::BlockSpan>;
+  using Span =
+      std::conditional_t<std::is_const_v<Icons>, services::ConstBlockSpan, services::BlockSpan>;
   switch (piece) {
     case CrosshairPiece::kTopLeft:
       return Span(icons.TopLeft);
@@ -93,7 +93,8 @@ struct ScreenRectangle {
 
 ScreenRectangle Drawn(CrosshairPiece piece) {
   const PieceRectangle r = RectangleOf(piece);
-  return {{static_cast<double>(r.left), r.top + 1.0}, {static_cast<double>(r.right), r.bottom + 1.0}};
+  return {{static_cast<double>(r.left), r.top + 1.0},
+          {static_cast<double>(r.right), r.bottom + 1.0}};
 }
 
 }  // namespace
@@ -118,7 +119,9 @@ void BuildIconSet(Editor& e) {
     line({7, 7}, {7, 9});
     for (const Point p : kCrosshairDots) point(p);
   };
-  const auto copy = [&sv](Point a, Point b, services::BlockSpan block) { sv.GetBlock(a, b, block); };
+  const auto copy = [&sv](Point a, Point b, services::BlockSpan block) {
+    sv.GetBlock(a, b, block);
+  };
 
   sv.DrawLine({0, 0}, {10, 10}, 1, std::nullopt, kFilledBox);
   copy({0, 0}, {10, 10}, icons.BrushBlock);

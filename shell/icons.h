@@ -75,7 +75,7 @@ struct CrosshairIcons {
 };
 
 struct IconSet {
-  Block<13> BrushBlock{};  // solid 11 x 11: the brush's stamp and pen-down cursor
+  Block<13> BrushBlock{};       // solid 11 x 11: the brush's stamp and pen-down cursor
   CrosshairIcons Crosshair;     // the pencil's cursor with the pen up, CAD's, the cut-out's
   CrosshairIcons PenCrosshair;  // the pencil's cursor with the pen down
   Block<13> SprayMistIcon{};    // the spray with the pen down

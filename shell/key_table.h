@@ -74,8 +74,8 @@ constexpr Step operator*(Step step, int times) {
 // The directions of the numeric keypad, y growing downward: the digit keys
 // 1-9 with Num Lock on, and End, Down, PgDn, Left, Right, Home, Up and PgUp
 // (scan codes "O" "P" "Q" "K" "M" "G" "H" "I") with it off.
-inline constexpr Step kDownLeft{-1, 1}, kDown{0, 1}, kDownRight{1, 1}, kLeft{-1, 0},
-    kRight{1, 0}, kUpLeft{-1, -1}, kUp{0, -1}, kUpRight{1, -1};
+inline constexpr Step kDownLeft{-1, 1}, kDown{0, 1}, kDownRight{1, 1}, kLeft{-1, 0}, kRight{1, 0},
+    kUpLeft{-1, -1}, kUp{0, -1}, kUpRight{1, -1};
 
 // What a row's action is given: the key, and the row's own data.
 struct KeyHit {

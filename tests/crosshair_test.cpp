@@ -1,11 +1,12 @@
 // The crosshair cursor: which piece is put where near the screen edges, in
 // both styles, and that flashing it never changes the picture.
+#include "draw/crosshair.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
-#include "draw/crosshair.h"
 #include "tests/started_editor.h"
 
 namespace zumbrix::testing {

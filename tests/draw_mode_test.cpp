@@ -2,12 +2,13 @@
 // pencil, brush and spray steps with the pen up and down, the screen edges,
 // the tool keys, the function keys, the cursor shown at every poll, and the
 // key table's rows in process.
+#include "draw/draw_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "draw/draw_mode.h"
 #include "tests/harness_runner.h"
 #include "tests/pixels.h"
 #include "tests/started_editor.h"
@@ -93,6 +94,17 @@ TEST(DrawMode, EnteringAndLeavingAtOnceKeepsTheBlankPictureButCountsAsAChange) {
   EXPECT_TRUE(InOrder(d.run.trace, {"tone 50 1", "tone 5000 1", "mode 2 80", "colour 15",
                                     "tone 500 1", "key {Esc}", "tone 2500 1", "mode 0 80"}));
   EXPECT_EQ(d.run.Char(11, 8), '*');  // back on the menu, the star on its first item
+}
+
+TEST(DrawMode, KeysTypedWhileAKeyIsHandledAreDropped) {
+  // The help page's wait takes "x"; "666q" were typed while F1 was handled
+  // and must not move the pen-down pencil.
+  const DrawRun d = RunDraw("{Space}{F1}{ahead x666}q");
+  EXPECT_TRUE(d.run.Traced("key x"));
+  EXPECT_EQ(d.run.Count("key 6"), 0);
+  EXPECT_EQ(d.st().cursor.CursorX, 320);
+  Canvas blank;
+  EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, blank.Picture()), "");
 }
 
 TEST(DrawMode, EscKeepsThePictureForTheNextVisit) {
@@ -373,7 +385,8 @@ TEST(DrawMode, FillAndUndoByTheirKeys) {
   };
   for (const Case& c : cases) {
     const DrawRun d = RunDraw(outline + c.keys + "{Esc}");
-    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, c.picture->Picture()), "") << c.keys;
+    EXPECT_EQ(PictureDifferences(d.st().pictures.PictureBuffer, c.picture->Picture()), "")
+        << c.keys;
     EXPECT_EQ(d.st().pictures.UndoState, c.undo) << c.keys;
   }
   // Undo as the first key: only the low tone.
@@ -392,12 +405,14 @@ TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
     Point at;
   };
   const Case cases[] = {
-      {"", [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.Crosshair.Whole; },
+      {"",
+       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.Crosshair.Whole; },
        {313, 96}},
       {"{Space}",
        [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.PenCrosshair.Whole; },
        {313, 96}},
-      {"{Tab}", [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.BrushIcon; },
+      {"{Tab}",
+       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.BrushIcon; },
        {320, 100}},
       {"{S-Tab}",
        [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.SprayCanIcon; },

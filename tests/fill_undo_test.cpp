@@ -1,18 +1,19 @@
 // The fill at the cursor and the one-step undo, in process on a started
 // editor's graphics screen: the screen is compared with a picture drawn on a
 // second screen with the services.
+#include "draw/fill_undo.h"
+
 #include <gtest/gtest.h>
 
 #include "draw/draw_mode.h"
-#include "draw/fill_undo.h"
 #include "tests/pixels.h"
 #include "tests/started_editor.h"
 
 namespace zumbrix::testing {
 namespace {
 
-using services::Point;
 using pictures::UndoSource;
+using services::Point;
 
 // The pictures of the tests: a box outline, and the same box filled.
 void DrawOutline(services::Services& sv) {
@@ -125,14 +126,19 @@ TEST(FillAndUndo, InvertingAfterAFillReplacesTheSnapshot) {
 }
 
 TEST(FillAndUndo, UndoWithNothingToGoBackToOnlySoundsLow) {
-  DrawScreen e;
-  DrawOutline(e.sv);
-  e.st().pictures.UndoState = UndoSource::kNothing;
-  draw::ToggleUndo(e.editor);
-  EXPECT_EQ(ScreenDifferences(e.Shown(), OutlinePicture()), "");
-  EXPECT_EQ(e.st().pictures.UndoState, UndoSource::kNothing);
-  EXPECT_EQ(Tones(e.host, "tone 39 1"), 1);
-  EXPECT_EQ(Tones(e.host, "tone 20000 1"), 0);
+  // With the sound effects off the low tone falls silent too.
+  for (const bool effects : {true, false}) {
+    SCOPED_TRACE(effects ? "effects on" : "effects off");
+    DrawScreen e;
+    DrawOutline(e.sv);
+    e.st().pictures.UndoState = UndoSource::kNothing;
+    e.st().settings.SoundEffects = effects;
+    e.host.events.clear();
+    draw::ToggleUndo(e.editor);
+    EXPECT_EQ(ScreenDifferences(e.Shown(), OutlinePicture()), "");
+    EXPECT_EQ(e.st().pictures.UndoState, UndoSource::kNothing);
+    EXPECT_EQ(e.host.Trace(), std::vector<std::string>{effects ? "tone 39 1" : "quiet"});
+  }
 }
 
 TEST(FillAndUndo, FillingForegroundWithTheSolidPatternChangesNothingButTakesASnapshot) {

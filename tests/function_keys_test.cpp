@@ -1,8 +1,9 @@
 // Help screens, the sound switch, the colour chooser and the inversion.
+#include "shell/function_keys.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/editor.h"
-#include "shell/function_keys.h"
 #include "tests/harness_runner.h"
 
 namespace zumbrix::testing {
@@ -32,6 +33,7 @@ TEST(ColourChooser, DigitsChooseOrAreRejected) {
       {"0{Enter}5{Enter}", "colour 5", 1},
       {"20{Enter}3{Enter}", "colour 3", 2},  // 20, then Enter alone keeps the rejected 20
       {"99{Enter}1{Enter}", "colour 1", 2},
+      {"165{Enter}", "colour 5", 1},  // 16, one past the last colour
       {"1{BS}5{Enter}", "colour 5", 0},
       {"x{F1}1{Esc}2", "colour 12", 0},
   };

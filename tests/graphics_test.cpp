@@ -22,7 +22,6 @@ namespace {
 using services::Failure;
 using services::Services;
 
-
 using Pixel = std::pair<int, int>;
 using Pixels = std::set<Pixel>;
 using Memory = std::array<std::uint8_t, platform::kDisplayBytes>;
@@ -1010,7 +1009,8 @@ TEST_F(Graphics, BadArgumentsFailBeforeAnythingIsDrawn) {
     Noise(2);
     host.events.clear();
     EXPECT_EQ(FailureOf(c.call), c.failure) << c.name;
-    EXPECT_EQ(host.Trace(), std::vector<std::string>{"fail " + std::to_string(c.failure)}) << c.name;
+    EXPECT_EQ(host.Trace(), std::vector<std::string>{"fail " + std::to_string(c.failure)})
+        << c.name;
     EXPECT_EQ(sv.ReadPixel({639, 199}) >= 0, true) << c.name << ": the viewport is kept";
   }
   EXPECT_EQ(FailureOf([&] { sv.PatternFill({5, 5}, std::string(64, 'U'), 1); }), 0);

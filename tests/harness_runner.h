@@ -63,9 +63,11 @@ struct RunSetup {
 // The key that dismisses the title screen at start-up.
 inline constexpr const char* kPastTitle = " ";
 
-inline RunResult RunScript(const std::string& keys, const RunSetup& setup = {},
-                           const platform::headless::Program& program =
-                               [](platform::Machine& machine) { return RunEditor(machine); }) {
+inline RunResult RunScript(
+    const std::string& keys, const RunSetup& setup = {},
+    const platform::headless::Program& program = [](platform::Machine& machine) {
+      return RunEditor(machine);
+    }) {
   TempFolder scratch;
   platform::headless::Options options;
   options.keys = keys;

@@ -1,10 +1,12 @@
 // The main menu driven through the harness: its screen cell by cell, the
 // star, its tones and the dispatch of every item.
+#include "shell/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/editor.h"
-#include "shell/main_menu.h"
 #include "tests/harness_runner.h"
+#include "tests/started_editor.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -215,6 +217,26 @@ TEST(MainMenu, EveryItemIsDispatched) {
     if (!restart && !exit && !drawing && !saving && !loading) {
       EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
     }
+  }
+}
+
+// The items that read a line or ask a question make the text cursor a
+// block (scan lines 1-31) before they start; the others leave it as the
+// star left it. Each item runs until its first wait for a key.
+TEST(MainMenu, TheTextCursorIsABlockBeforeSaveLoadShellAndExit) {
+  for (const auto& [row, column] : kStarCells) {
+    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+    StartedEditor e;
+    e.sv.MoveCursor(row, column, 1, 31, 31);  // the star's cursor
+    e.st().menu.MenuRow = row;
+    e.st().menu.MenuColumn = column;
+    try {
+      shell::DispatchMenuItem(e.editor);
+    } catch (const platform::RunStopped&) {
+    }
+    const bool block = (row == 11 && column != 8) || (row == 17 && column != 8);
+    EXPECT_EQ(e.machine.adapter().cursorFirst, block ? 1 : 31);
+    EXPECT_EQ(e.machine.adapter().cursorLast, 31);
   }
 }
 

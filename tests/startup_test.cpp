@@ -1,9 +1,10 @@
 // Start-up: the icon set, the title screen, the fatal stops, restart and exit,
 // and failures reaching the exit question.
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/restart_exit.h"
-#include "shell/startup.h"
 #include "tests/harness_runner.h"
 #include "tests/started_editor.h"
 
@@ -83,7 +84,8 @@ TEST(IconSet, EveryIconEqualsItsGrid) {
       {"PenCrosshairRightHalf", s.PenCrosshair.RightHalf, parts(kPenCrosshairGrid, 7, 14, 0, 8)},
       {"PenCrosshairBottomLeft", s.PenCrosshair.BottomLeft, parts(kPenCrosshairGrid, 0, 7, 4, 8)},
       {"PenCrosshairBottomHalf", s.PenCrosshair.BottomHalf, parts(kPenCrosshairGrid, 0, 14, 4, 8)},
-      {"PenCrosshairBottomRight", s.PenCrosshair.BottomRight, parts(kPenCrosshairGrid, 7, 14, 4, 8)},
+      {"PenCrosshairBottomRight", s.PenCrosshair.BottomRight,
+       parts(kPenCrosshairGrid, 7, 14, 4, 8)},
   };
   for (const Icon& icon : icons) EXPECT_EQ(Pixels(icon.block), icon.grid) << icon.name;
   // Only the top-right bracket in the top-right part, only the bottom-left one in its part.
@@ -177,7 +179,8 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   StartedEditor fresh;
   StartedEditor restarted;
   EditorState& s = restarted.st();
-  s.settings = {.SoundEffects = false, .ForegroundColour = 3, .HelpPage = shell::HelpScreen::kCadMode};
+  s.settings = {
+      .SoundEffects = false, .ForegroundColour = 3, .HelpPage = shell::HelpScreen::kCadMode};
   s.colourChooser = {.ColourDigitCount = 1, .FirstColourDigit = 4, .SecondColourDigit = 2};
   s.pictures.UndoState = pictures::UndoSource::kPictureBuffer;
   s.pictures.PictureSaved = false;
@@ -186,7 +189,11 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   s.pictures.ScratchImage[300] = 9;
   s.tiles.TilePattern = "\x55";
   s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = shell::MenuOutcome::kRedraw};
-  s.cursor = {.CursorX = 1, .CursorY = 2, .SegmentEndX = 3, .SegmentEndY = 4, .DrawColour = 0,
+  s.cursor = {.CursorX = 1,
+              .CursorY = 2,
+              .SegmentEndX = 3,
+              .SegmentEndY = 4,
+              .DrawColour = 0,
               .EraseColour = 1};
   s.draw = {.DrawTool = draw::Tool::kSpray, .PenDown = true, .SprayCount = 3};
   s.icons.BrushIcon[5] = 1;

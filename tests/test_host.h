@@ -21,7 +21,7 @@ class TestHost : public platform::Host {
  public:
   static constexpr int kIdlePolls = 1000;
 
-  std::deque<std::string> keys;    // typed one per empty read
+  std::deque<std::string> keys;     // typed one per empty read
   std::vector<std::string> events;  // "T event", T the clock in tenths of a millisecond
   double clockMs = 0;
   int emptyReads = 0;
@@ -89,7 +89,8 @@ class TempFolder {
 
 // A fresh machine and its services on a scratch drive folder.
 struct ServicesFixture {
-  ServicesFixture() : drive(scratch.path()), machine(host, platform::Disk(drive, drive)), sv(machine) {
+  ServicesFixture()
+      : drive(scratch.path()), machine(host, platform::Disk(drive, drive)), sv(machine) {
     host.machine = &machine;
   }
 
