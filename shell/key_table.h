@@ -40,18 +40,33 @@ constexpr KeyMatch AnyExtended() {
   return {KeyTest::kAnyExtended, {}};
 }
 
-constexpr bool Matches(const KeyMatch& match, const std::string& key) {
+// The key as the tests look at it.
+struct KeyShape {
+  explicit constexpr KeyShape(const std::string& key)
+      : length(key.size()), last(key.empty() ? '\0' : key.back()) {}
+  std::size_t length;
+  char last;
+};
+
+constexpr bool Matches(const KeyMatch& match, KeyShape key) {
   switch (match.test) {
     case KeyTest::kIs:
-      return key.size() == 1 && match.chars.find(key[0]) != std::string_view::npos;
+      if (key.length != 1) return false;
+      for (const char c : match.chars)
+        if (c == key.last) return true;
+      return false;
     case KeyTest::kEndsIn:
-      return !key.empty() && key.back() == match.ch;
+      return key.length != 0 && key.last == match.ch;
     case KeyTest::kExtended:
-      return key.size() == 2 && key[1] == match.ch;
+      return key.length == 2 && key.last == match.ch;
     case KeyTest::kAnyExtended:
-      return key.size() == 2;
+      return key.length == 2;
   }
   return false;
+}
+
+constexpr bool Matches(const KeyMatch& match, const std::string& key) {
+  return Matches(match, KeyShape(key));
 }
 
 // What follows a row's action.
@@ -106,8 +121,10 @@ void Calls(Context& context, const KeyHit&) {
 template <typename Context, std::size_t N>
 Then HandleKey(const std::array<KeyRow<Context>, N>& rows, Context& context,
                const std::string& key) {
+  if (key.empty()) return Then::kNextRow;  // no row tests for the empty key
+  const KeyShape shape(key);
   for (const KeyRow<Context>& row : rows) {
-    if (!Matches(row.key, key) || (row.when != nullptr && !row.when(context))) continue;
+    if (!Matches(row.key, shape) || (row.when != nullptr && !row.when(context))) continue;
     if (row.action != nullptr) row.action(context, KeyHit{key, row.step, row.value});
     if (row.then != Then::kNextRow) return row.then;
   }
