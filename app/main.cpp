@@ -1,5 +1,8 @@
 // The program's entry: parses the command line and runs the editor in the
-// window or headless.
+// window or headless. It is built twice: as zumbrix, without the window host,
+// which hands a run that wants a window over to zumbrix-window, the same
+// program with the window host, so that headless runs never load the window
+// system's libraries.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -7,10 +10,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/run_editor.h"
 #include "platform/headless/harness.h"
+#include "platform/program_exec.h"
+#if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
+#endif
 
 namespace {
 
@@ -20,8 +27,8 @@ namespace fs = std::filesystem;
 // (PREFIX/bin/zumbrix -> PREFIX/share/zumbrix), else in the build tree.
 fs::path DefaultResources() {
   std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  const fs::path exe = zumbrix::platform::RunningProgram();
+  if (!exe.empty()) {
     const fs::path installed = exe.parent_path().parent_path() / "share" / "zumbrix";
     if (fs::exists(installed / "ZUMB.001", error)) return installed;
   }
@@ -29,6 +36,20 @@ fs::path DefaultResources() {
     return ZUMBRIX_BUILD_RESOURCES;
   return ZUMBRIX_INSTALLED_RESOURCES;
 }
+
+#if !ZUMBRIX_WINDOW_PROGRAM
+// The window program: beside this one in the build tree, else where it is
+// installed.
+fs::path WindowProgram() {
+  std::error_code error;
+  const fs::path exe = zumbrix::platform::RunningProgram();
+  if (!exe.empty()) {
+    const fs::path beside = exe.parent_path() / "zumbrix-window";
+    if (fs::exists(beside, error)) return beside;
+  }
+  return ZUMBRIX_INSTALLED_WINDOW_PROGRAM;
+}
+#endif
 
 // The editor, as both hosts run it.
 const auto kProgram = [](zumbrix::platform::Machine& machine) {
@@ -99,6 +120,7 @@ int main(int argc, char** argv) {
       std::cerr << "zumbrix: --keys, --keys-file and --at-end need --headless\n";
       return 2;
     }
+#if ZUMBRIX_WINDOW_PROGRAM
     zumbrix::platform::window::Options window;
     window.drive = options.drive;
     window.resources = options.resources;
@@ -106,6 +128,20 @@ int main(int argc, char** argv) {
     window.mute = mute;
     window.traceFile = trace;
     return zumbrix::platform::window::RunWindow(window, kProgram, std::cerr);
+#else
+    // The same arguments, with the resources as found from here: the window
+    // program is installed elsewhere.
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (resources.empty()) {
+      arguments.push_back("--resources");
+      arguments.push_back(options.resources.string());
+    }
+    const fs::path program = WindowProgram();
+    const std::string why = zumbrix::platform::ReplaceProcess(program, arguments);
+    std::cerr << "zumbrix: cannot start the window program " << program.string() << ": " << why
+              << "\n";
+    return 1;
+#endif
   }
   return zumbrix::platform::headless::RunHeadless(options, kProgram, std::cerr);
 }

@@ -1,9 +1,15 @@
 // The program's command line, run as a person would run it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "tests/harness_runner.h"
 
@@ -88,6 +94,40 @@ TEST(CommandLine, ShotsArePngFilesOfTheScreen) {
   };
   EXPECT_EQ(be32(16), 640);
   EXPECT_EQ(be32(20), 200);
+}
+
+TEST(CommandLine, AHeadlessRunLoadsNoWindowSystemLibrary) {
+  // The run waits to open its key file, a FIFO, while its libraries are mapped.
+  TempFolder folder;
+  const auto fifo = folder.path() / "keys";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> args{ZUMBRIX_BINARY, "--headless",          "--keys-file",
+                                fifo.string(),  "--resources",         ZUMBRIX_TEST_RESOURCES,
+                                "--drive",      folder.path().string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  // The C++ library is mapped before main runs, so the loader is done then.
+  std::string maps;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (maps.find("libstdc++") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
+  }
+  EXPECT_NE(maps.find("libstdc++"), std::string::npos);
+  for (const char* library : {"libSDL2", "libX11", "libxcb", "libwayland", "libpulse", "libasound"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  // Let the run go on to its end.
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(::write(writer, " ", 1), 1);
+  ::close(writer);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
