@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/run_editor.h"
+#include "platform/disk.h"
 #include "platform/headless/harness.h"
+#include "platform/memory_image.h"
 #include "platform/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
@@ -51,10 +53,33 @@ fs::path WindowProgram() {
 }
 #endif
 
-// The editor, as both hosts run it.
-const auto kProgram = [](zumbrix::platform::Machine& machine) {
-  return zumbrix::RunEditor(machine);
-};
+// A picture file named on the command line, as the drive sees it: its name
+// inside the drive, in DOS form. Empty, with the reason in `why`, when the
+// file is not a picture file of the drive.
+std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::path& resources,
+                         std::string& why) {
+  std::error_code error;
+  const fs::path path = fs::weakly_canonical(fs::absolute(file, error), error);
+  const fs::path root = fs::weakly_canonical(fs::absolute(drive, error), error);
+  const fs::path inside = path.lexically_relative(root);
+  if (error || inside.empty() || *inside.begin() == "..") {
+    why = "it is not inside the drive folder " + drive.string();
+    return {};
+  }
+  std::string name;
+  for (const auto& part : inside) name += (name.empty() ? "" : "\\") + part.string();
+  const zumbrix::platform::Disk disk(drive, resources);
+  std::vector<std::uint8_t> bytes;
+  if (!disk.CanOpenForReading(name) || disk.ReadFile(name, bytes) != 0) {
+    why = "it cannot be opened";
+    return {};
+  }
+  if (!zumbrix::platform::IsPictureFile(bytes)) {
+    why = "it is not a picture file (16391 bytes: an image of the graphics screen)";
+    return {};
+  }
+  return name;
+}
 
 bool ReadAll(const std::string& file, std::string& text) {
   if (file == "-") {
@@ -87,6 +112,10 @@ int main(int argc, char** argv) {
   app.add_option("--scale", scale, "the window's start size, in multiples of 640 x 480")
       ->check(CLI::Range(1, 8));
   app.add_flag("--mute", mute, "silence the window's speaker");
+  std::string picture;
+  app.add_option("picture", picture,
+                 "a picture file to start with, as if loaded from the menu; its folder is the "
+                 "drive unless --drive says otherwise");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -99,6 +128,10 @@ int main(int argc, char** argv) {
   }
 
   zumbrix::platform::headless::Options options;
+  if (!picture.empty() && app.count("--drive") == 0) {
+    drive = fs::path(picture).parent_path().string();
+    if (drive.empty()) drive = ".";
+  }
   options.drive = drive;
   options.resources = resources.empty() ? DefaultResources() : fs::path(resources);
   options.traceFile = trace;
@@ -115,6 +148,18 @@ int main(int argc, char** argv) {
     std::cerr << "zumbrix: the drive folder " << drive << " is not a folder\n";
     return 2;
   }
+  zumbrix::RunOptions run;
+  if (!picture.empty()) {
+    std::string why;
+    run.picture = StartPicture(picture, options.drive, options.resources, why);
+    if (run.picture.empty()) {
+      std::cerr << "zumbrix: cannot start with " << picture << ": " << why << "\n";
+      return 1;
+    }
+  }
+  const auto program = [&run](zumbrix::platform::Machine& machine) {
+    return zumbrix::RunEditor(machine, run);
+  };
   if (!headless) {
     if (!options.keys.empty() || !atEnd.empty()) {
       std::cerr << "zumbrix: --keys, --keys-file and --at-end need --headless\n";
@@ -127,7 +172,7 @@ int main(int argc, char** argv) {
     window.scale = scale;
     window.mute = mute;
     window.traceFile = trace;
-    return zumbrix::platform::window::RunWindow(window, kProgram, std::cerr);
+    return zumbrix::platform::window::RunWindow(window, program, std::cerr);
 #else
     // The same arguments, with the resources as found from here: the window
     // program is installed elsewhere.
@@ -143,5 +188,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  return zumbrix::platform::headless::RunHeadless(options, kProgram, std::cerr);
+  return zumbrix::platform::headless::RunHeadless(options, program, std::cerr);
 }

@@ -5,15 +5,15 @@
 
 namespace zumbrix {
 
-int RunEditor(platform::Machine& machine, const std::function<void(const EditorState&)>& finished) {
+int RunEditor(platform::Machine& machine, const RunOptions& options) {
   services::Services services(machine);
   Editor editor(services);
   try {
-    const int code = editor.Run();
-    if (finished) finished(editor.st);
+    const int code = editor.Run(options.picture);
+    if (options.finished) options.finished(editor.st);
     return code;
   } catch (const platform::RunStopped&) {
-    if (finished) finished(editor.st);
+    if (options.finished) options.finished(editor.st);
     throw;
   }
 }

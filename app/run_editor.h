@@ -3,16 +3,24 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/machine.h"
 #include "shell/editor_state.h"
 
 namespace zumbrix {
 
+struct RunOptions {
+  // A picture file of the drive the first start begins with, as if it had
+  // been loaded from the menu; empty for none.
+  std::string picture{};
+  // When given, sees the editor's state as the run ends, also when the host
+  // stops the run.
+  std::function<void(const EditorState&)> finished{};
+};
+
 // Runs the editor on the machine from its first step until it ends; returns
-// its exit code. `finished`, when given, sees the editor's state as the run
-// ends, also when the host stops the run.
-int RunEditor(platform::Machine& machine,
-              const std::function<void(const EditorState&)>& finished = nullptr);
+// its exit code.
+int RunEditor(platform::Machine& machine, const RunOptions& options = {});
 
 }  // namespace zumbrix

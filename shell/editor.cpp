@@ -1,6 +1,8 @@
 #include "shell/editor.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -33,8 +35,9 @@ Editor::Editor(services::Services& services) : sv(services) {
   sv.SetResetHook([this] { st = EditorState{}; });
 }
 
-int Editor::Run() {
+int Editor::Run(std::string_view startPicture) {
   bool startUp = true;
+  std::string picture(startPicture);
   std::optional<Failure> failed;
   for (;;) {
     try {
@@ -49,7 +52,7 @@ int Editor::Run() {
       }
       if (startUp) {
         startUp = false;
-        shell::StartUp(*this);
+        shell::StartUp(*this, std::exchange(picture, {}));
       } else {
         shell::MainMenu(*this);
       }

@@ -16,8 +16,10 @@ class Editor {
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
-  // Runs the program from its first step until it ends; returns the exit code.
-  int Run();
+  // Runs the program from its first step until it ends; returns the exit
+  // code. `startPicture`, a picture file of the drive, is loaded by the first
+  // start as if from the menu (a restart begins with a blank picture).
+  int Run(std::string_view startPicture = {});
 
   services::Services& sv;
   EditorState st;  // ResetProgram makes it fresh

@@ -10,7 +10,7 @@
 
 namespace zumbrix::shell {
 
-void StartUp(Editor& e) {
+void StartUp(Editor& e, std::string_view picture) {
   services::Services& sv = e.sv;
   sv.ResetProgram();
   sv.ClearScreen();
@@ -33,6 +33,11 @@ void StartUp(Editor& e) {
   sv.SetViewport({0, 0}, {639, 199});
   sv.ClearScreen();
   TakeScreen(e, e.st.pictures.PictureBuffer);
+  if (!picture.empty()) {
+    sv.LoadScreenImage(picture);
+    TakeScreen(e, e.st.pictures.PictureBuffer);
+    e.st.pictures.PictureSaved = false;
+  }
   sv.ClearScreen();
 
   sv.SetScreenMode(0);

@@ -2,6 +2,8 @@
 // screen, then the main menu. A restart runs it again from the first step.
 #pragma once
 
+#include <string_view>
+
 namespace zumbrix {
 class Editor;
 }
@@ -9,7 +11,9 @@ class Editor;
 namespace zumbrix::shell {
 
 // Ends by entering the main menu, or by ending the program at a fatal stop.
-void StartUp(Editor& e);
+// With `picture`, a picture file of the drive, the picture begins as that
+// file's instead of blank, as if it had been loaded from the menu.
+void StartUp(Editor& e, std::string_view picture = {});
 
 // The fatal stops: the graphics mode cannot be set; the title screen is missing.
 void AbortNoGraphics(Editor& e);

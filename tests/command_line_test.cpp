@@ -16,6 +16,8 @@
 namespace zumbrix::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Ran {
   int status;
   std::string output;  // standard output and standard error
@@ -94,6 +96,47 @@ TEST(CommandLine, ShotsArePngFilesOfTheScreen) {
   };
   EXPECT_EQ(be32(16), 640);
   EXPECT_EQ(be32(20), 200);
+}
+
+TEST(CommandLine, APictureNamedOnTheCommandLineIsThePictureToStartWith) {
+  TempFolder folder;
+  const auto pictures = folder.path() / "pics";
+  fs::create_directories(pictures);
+  std::string memory(16384, '\0');
+  for (std::size_t i = 0; i < 8000; ++i) memory[i] = memory[8192 + i] = static_cast<char>(i * 7);
+  std::ofstream(pictures / "cat.pic", std::ios::binary)
+      << std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7) << memory;
+  // Saved again at once by a bare name: the same file in the picture's
+  // folder, which is the drive. The load question then counts it as unsaved.
+  const Ran run = RunZumbrix("--headless --resources '" + std::string(ZUMBRIX_TEST_RESOURCES) +
+                             "' --keys ' {Left}{Enter}n{Right}{Enter}copy.pic{Enter}' --trace - '" +
+                             (pictures / "cat.pic").string() + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Slurp(pictures / "copy.pic") == Slurp(pictures / "cat.pic"));
+  EXPECT_NE(run.output.find("tone 7500 1\n"), std::string::npos);  // "n" to the question
+
+  // Not a picture file, or outside the drive: one line, status 1, nothing run.
+  std::ofstream(pictures / "notes.txt") << "not a picture";
+  const struct {
+    std::string arguments;
+    const char* why;
+  } refused[] = {
+      {"'" + (pictures / "notes.txt").string() + "'", "not a picture file"},
+      {"'" + (pictures / "none.pic").string() + "'", "cannot be opened"},
+      {"--drive '" + folder.path().string() + "/..' '" + (pictures / "cat.pic").string() + "'", ""},
+      {"--drive '" + pictures.string() + "' '" + (folder.path() / "elsewhere.pic").string() + "'",
+       "not inside the drive folder"},
+  };
+  for (const auto& r : refused) {
+    const Ran bad = RunZumbrix("--headless --keys ' ' " + r.arguments);
+    if (std::string(r.why).empty()) {
+      EXPECT_EQ(bad.status, 0) << bad.output;  // a drive above the file holds it too
+      continue;
+    }
+    EXPECT_EQ(bad.status, 1) << r.arguments;
+    EXPECT_NE(bad.output.find(r.why), std::string::npos) << bad.output;
+    EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 1) << bad.output;
+  }
 }
 
 TEST(CommandLine, AHeadlessRunLoadsNoWindowSystemLibrary) {

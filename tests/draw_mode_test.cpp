@@ -33,7 +33,7 @@ struct DrawRun {
 DrawRun RunDraw(const std::string& keys) {
   auto state = std::make_shared<EditorState>();
   const auto program = [state](platform::Machine& machine) {
-    return RunEditor(machine, [state](const EditorState& end) { *state = end; });
+    return RunEditor(machine, {.finished = [state](const EditorState& end) { *state = end; }});
   };
   return {RunScript(std::string(kPastTitle) + kIntoDrawMode + keys, {}, program), state};
 }
