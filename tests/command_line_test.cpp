@@ -18,26 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status;
-  std::string output;  // standard output and standard error
-};
+using Ran = CommandResult;
 
+// The program run as a person runs it: standard input from `input`, standard
+// output and standard error together.
 Ran RunZumbrix(const std::string& arguments, const std::string& input = "") {
   TempFolder folder;
   const auto in = folder.path() / "in.txt";
   std::ofstream(in) << input;
-  const std::string command =
-      std::string(ZUMBRIX_BINARY) + " " + arguments + " <'" + in.string() + "' 2>&1";
-  Ran ran{-1, {}};
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    ran.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+  return Shell(std::string(ZUMBRIX_BINARY) + " " + arguments + " <'" + in.string() + "' 2>&1");
 }
 
 TEST(CommandLine, HelpAndVersion) {

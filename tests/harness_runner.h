@@ -2,8 +2,11 @@
 // its exit status, trace, display memory and screen text.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +51,25 @@ struct RunResult {
     return s;
   }
 };
+
+// A shell command's exit status (-1 when it did not exit) and its standard
+// output.
+struct CommandResult {
+  int status;
+  std::string output;
+};
+
+inline CommandResult Shell(const std::string& command) {
+  CommandResult result{-1, {}};
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[65536];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
 
 inline std::string Slurp(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -134,23 +134,6 @@ class VirtualDisplay {
   std::string name_;
 };
 
-struct Command {
-  int status;
-  std::string output;
-};
-
-Command Shell(const std::string& command) {
-  Command result{-1, {}};
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[65536];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // The keys the program took, in script notation, from a trace file.
 std::vector<std::string> KeysTaken(const fs::path& trace) {
   std::vector<std::string> keys;
@@ -322,7 +305,7 @@ class WindowEndToEnd : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
-  Command X(const std::string& command) {
+  CommandResult X(const std::string& command) {
     return Shell("DISPLAY=" + display_.name() + " " + command + " 2>/dev/null");
   }
 
@@ -388,7 +371,7 @@ TEST_F(WindowEndToEnd, RealKeysGiveTheSameRunAndPictureAsHeadless) {
     script += (i ? "{wait 2}" : "") + std::string("{shot ") + shotFiles.back().string() + "}";
   }
   TempFolder headlessDrive;
-  const Command headless =
+  const CommandResult headless =
       Shell(std::string(ZUMBRIX_BINARY) + " --headless --resources '" + ZUMBRIX_TEST_RESOURCES +
             "' --drive '" + headlessDrive.path().string() + "' --trace '" + headlessTrace.string() +
             "' --keys '" + script + "' 2>&1");
@@ -507,7 +490,7 @@ TEST_F(WindowEndToEnd, TonesReachTheSoundCardAtTheirPitchAndLength) {
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
   TempFolder drive;
-  const Command run =
+  const CommandResult run =
       Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 " +
             std::string(ZUMBRIX_BINARY) + " --mute --drive '" + drive.path().string() +
             "' 2>&1 >/dev/null");
@@ -516,7 +499,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
   // Left to choose for itself, SDL finds only drivers that show nothing:
   // that is no display either (and must not leave a window no one sees).
-  const Command fallback = Shell(
+  const CommandResult fallback = Shell(
       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
       "timeout 20 " +
       std::string(ZUMBRIX_BINARY) + " --mute --drive '" + drive.path().string() +

@@ -1,0 +1,94 @@
+// The Debian package: built from this build with CPack, its dependencies
+// Debian packages this machine has, installed with dpkg into a root of the
+// test's own, run from another folder, and removed again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "tests/harness_runner.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult RunCommand(const std::string& command) {
+  return Shell(command + " 2>&1");
+}
+
+std::string Quoted(const fs::path& path) {
+  std::string quoted(1, '\'');
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
+
+TEST(Package, InstallsRunsAndIsRemoved) {
+  if (RunCommand("command -v dpkg-deb dpkg cpack").status != 0)
+    GTEST_SKIP() << "no dpkg or cpack here";
+  TempFolder folder;
+  const fs::path out = folder.path() / "out";
+  const CommandResult built = RunCommand("cpack -G DEB -B " + Quoted(out) + " --config " +
+                                         Quoted(fs::path(ZUMBRIX_BUILD_DIR) / "CPackConfig.cmake"));
+  ASSERT_EQ(built.status, 0) << built.output;
+  const fs::path deb = out / "zumbrix_1.0.0_amd64.deb";
+  ASSERT_TRUE(fs::exists(deb)) << built.output;
+
+  // Every dependency is a Debian package installed here.
+  const CommandResult depends = RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends");
+  ASSERT_EQ(depends.status, 0);
+  std::istringstream list(depends.output);
+  int packages = 0;
+  for (std::string item; std::getline(list, item, ',');) {
+    std::istringstream words(item);
+    std::string name;
+    words >> name;
+    if (name.empty()) continue;
+    ++packages;
+    EXPECT_EQ(
+        RunCommand("dpkg-query -W -f='${Status}' " + name + " | grep -q 'install ok installed'")
+            .status,
+        0)
+        << name;
+  }
+  EXPECT_GE(packages, 1) << depends.output;
+
+  // Installed into a root of its own: the programs, the screens, the manual,
+  // the desktop entry and its icon.
+  const fs::path root = folder.path() / "root";
+  fs::create_directories(root / "var/lib/dpkg/info");
+  fs::create_directories(root / "var/lib/dpkg/updates");
+  std::ofstream(root / "var/lib/dpkg/status");
+  const std::string dpkg =
+      "dpkg --root=" + Quoted(root) + " --log=" + Quoted(root / "dpkg.log") + " --force-not-root";
+  const CommandResult installed = RunCommand(dpkg + " --force-depends -i " + Quoted(deb));
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  for (const char* file :
+       {"usr/bin/zumbrix", "usr/libexec/zumbrix/zumbrix-window", "usr/share/zumbrix/ZUMB.001",
+        "usr/share/man/man1/zumbrix.1.gz", "usr/share/applications/zumbrix.desktop",
+        "usr/share/icons/hicolor/scalable/apps/zumbrix.svg"})
+    EXPECT_TRUE(fs::exists(root / file)) << file;
+
+  // Run from another folder, it finds its own screens.
+  const fs::path elsewhere = folder.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::string program = Quoted(root / "usr/bin/zumbrix");
+  const CommandResult version =
+      RunCommand("cd " + Quoted(elsewhere) + " && " + program + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.output.starts_with("zumbrix 1.0.0")) << version.output;
+  const CommandResult menu = RunCommand("cd " + Quoted(elsewhere) + " && " + program +
+                                        " --headless --keys ' ' --at-end '{text screen.txt}'");
+  EXPECT_EQ(menu.status, 0) << menu.output;
+  EXPECT_NE(Slurp(elsewhere / "screen.txt").find("-*- Main Menu -*-"), std::string::npos);
+
+  const CommandResult removed = RunCommand(dpkg + " -r zumbrix");
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_FALSE(fs::exists(root / "usr/bin/zumbrix"));
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
