@@ -10,6 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libcli11-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps
+  dpkg-dev file
 )
 
 missing=()
