@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/convert.h"
 #include "app/run_editor.h"
 #include "platform/disk.h"
 #include "platform/headless/harness.h"
@@ -95,7 +96,10 @@ bool ReadAll(const std::string& file, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Zumbrix: a keyboard-driven editor for one 640 x 200 picture"};
+  CLI::App app{"Zumbrix: a keyboard-driven editor for one 640 x 200 picture", "zumbrix"};
+  app.footer(
+      "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
+      "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert.");
   app.set_version_flag("--version", std::string("zumbrix ") + ZUMBRIX_VERSION);
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd;
@@ -116,6 +120,24 @@ int main(int argc, char** argv) {
   app.add_option("picture", picture,
                  "a picture file to start with, as if loaded from the menu; its folder is the "
                  "drive unless --drive says otherwise");
+  zumbrix::ConvertOptions convert;
+  CLI::App* converting = app.add_subcommand(
+      "convert", "convert IN to OUT: a picture file to a PNG, or a PNG to a picture file");
+  converting->add_option("in", convert.in, "a picture file or a PNG image")->required();
+  converting->add_option("out", convert.out, "the file to write, whole or not at all")->required();
+  converting->add_flag("--display", convert.display,
+                       "picture to PNG: as the window shows it, 640 x 480 in the foreground "
+                       "colour, instead of the 640 x 200 picture in 1-bit grey");
+  converting->add_option("--colour", convert.colour, "the foreground colour of --display")
+      ->check(CLI::Range(1, 15))
+      ->capture_default_str();
+  converting
+      ->add_option("--threshold", convert.threshold,
+                   "PNG to picture: grey from N up (0-255) is foreground")
+      ->check(CLI::Range(0, 255))
+      ->capture_default_str();
+  converting->add_flag("--dither", convert.dither,
+                       "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -126,6 +148,8 @@ int main(int argc, char** argv) {
     app.exit(e);
     return 2;
   }
+
+  if (*converting) return zumbrix::Convert(convert, std::cerr);
 
   zumbrix::platform::headless::Options options;
   if (!picture.empty() && app.count("--drive") == 0) {

@@ -35,6 +35,12 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--headless", "--keys", "--keys-file", "--drive", "--resources",
                              "--trace", "--at-end", "--version"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  EXPECT_TRUE(help.output.starts_with("Zumbrix: ")) << help.output;
+  EXPECT_NE(help.output.find("Usage: zumbrix "), std::string::npos) << help.output;
+  const Ran convert = RunZumbrix("convert --help");
+  EXPECT_EQ(convert.status, 0);
+  for (const char* option : {"--display", "--colour", "--threshold", "--dither"})
+    EXPECT_NE(convert.output.find(option), std::string::npos) << option;
   const Ran version = RunZumbrix("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.output.find("zumbrix 1.0.0"), std::string::npos) << version.output;

@@ -1,0 +1,66 @@
+#include "app/convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "platform/memory_image.h"
+#include "platform/picture_convert.h"
+#include "platform/png.h"
+#include "platform/whole_file.h"
+
+namespace zumbrix {
+
+namespace {
+
+// A PNG may be large; a picture file is read no further than its size.
+constexpr std::size_t kMaxInputBytes = 256u * 1024 * 1024;
+
+std::string Reason(int error) {
+  if (error == EINVAL) return "not a regular file";
+  if (error == EFBIG) return "too large";
+  return std::strerror(error);
+}
+
+}  // namespace
+
+int Convert(const ConvertOptions& options, std::ostream& errors) {
+  const auto fail = [&](const std::filesystem::path& file, const std::string& why) {
+    errors << "zumbrix: " << file.string() << ": " << why << "\n";
+    return 1;
+  };
+  std::vector<std::uint8_t> input;
+  if (const int error = platform::ReadHostFile(options.in, kMaxInputBytes, input))
+    return fail(options.in, "cannot read it: " + Reason(error));
+
+  std::vector<std::uint8_t> output;
+  if (platform::IsPictureFile(input)) {
+    const auto header = *platform::ReadMemoryImageHeader(input);
+    std::array<std::uint8_t, platform::kDisplayBytes> memory{};
+    std::copy_n(input.begin() + platform::kMemoryImageHeaderBytes, header.length,
+                memory.begin() + header.offset);
+    const platform::PictureBits picture = platform::PictureOf(memory);
+    output = options.display ? platform::EncodePng(platform::DisplayPixels(picture, options.colour),
+                                                   platform::kScreenWidth, platform::kDisplayHeight)
+                             : platform::EncodePng(picture);
+    if (output.empty()) return fail(options.out, "cannot encode the PNG");
+  } else if (platform::IsPng(input)) {
+    platform::GreyImage image;
+    std::string why;
+    if (!platform::DecodePngGrey(input, image, why)) return fail(options.in, why);
+    const platform::PictureBits picture = platform::FitPicture(
+        image, options.dither ? platform::Tones::kErrorDiffusion : platform::Tones::kThreshold,
+        options.threshold);
+    output = platform::MemoryImage(platform::DisplayMemoryOf(picture), 0, platform::kDisplayBytes);
+  } else {
+    return fail(options.in, "neither a PNG nor a picture file");
+  }
+  if (const int error = platform::WriteWholeFile(options.out, output))
+    return fail(options.out, "cannot write it: " + Reason(error));
+  return 0;
+}
+
+}  // namespace zumbrix

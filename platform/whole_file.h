@@ -1,0 +1,24 @@
+// Host files named on the command line: read with a limit, written whole or
+// not at all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace zumbrix::platform {
+
+// Writes `bytes` to `path` through a temporary file in the same folder,
+// flushed and synced, put in place with one rename only when it is whole.
+// Returns 0, or the errno of what failed: the file at `path` is then as it
+// was and no temporary file is left behind.
+int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Reads a regular file of at most `limit` bytes. Returns 0, or an errno:
+// EFBIG for a larger file, EINVAL for one that is not a regular file (a
+// folder, a FIFO, a device).
+int ReadHostFile(const std::filesystem::path& path, std::size_t limit,
+                 std::vector<std::uint8_t>& bytes);
+
+}  // namespace zumbrix::platform
