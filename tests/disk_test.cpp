@@ -15,8 +15,8 @@
 namespace zumbrix::platform {
 namespace {
 
-using testing::SmallDisk;
 using testing::Slurp;
+using testing::SmallDisk;
 
 namespace fs = std::filesystem;
 
@@ -232,7 +232,8 @@ TEST_F(DiskTest, ALinkInsideTheDriveStaysAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(fs::read_symlink(drive_ / link), target);
     EXPECT_EQ(Slurp(drive_ / "PICS" / file), written);
   }
-  EXPECT_EQ(HostNames(drive_ / "PICS"), (std::vector<std::string>{"inner.pic", "made.pic", "real.pic"}));
+  EXPECT_EQ(HostNames(drive_ / "PICS"),
+            (std::vector<std::string>{"inner.pic", "made.pic", "real.pic"}));
 }
 
 TEST_F(DiskTest, ASaveLeadingOutOfTheDriveIsRefused) {
