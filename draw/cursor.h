@@ -5,7 +5,8 @@
 
 namespace zumbrix {
 class Editor;
-}
+struct KeyHit;
+}  // namespace zumbrix
 
 namespace zumbrix::draw {
 
@@ -25,5 +26,9 @@ struct CursorState {
 void ClampCursor(Editor& e);
 // The same for the segment's end.
 void ClampSegmentEnd(Editor& e);
+
+// A key table row's move of the cursor by its step; not limited here: the
+// steps after the key bring the cursor back onto the screen.
+void StepCursor(Editor& e, const KeyHit& hit);
 
 }  // namespace zumbrix::draw

@@ -131,6 +131,20 @@ void SoundSwitch(Editor& e) {
   e.sv.Sound(2500, 1);
 }
 
+bool SoundEffectsOff(const Editor& e) {
+  return !e.st.settings.SoundEffects;
+}
+
+bool SoundEffectsOn(const Editor& e) {
+  return e.st.settings.SoundEffects;
+}
+
+void ShowModeHelp(Editor& e, HelpScreen page) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  e.st.settings.HelpPage = page;
+  ShowHelpPage(e);
+}
+
 void ShowHelpPage(Editor& e) {
   TakeScreen(e, e.st.pictures.ScratchImage);
   e.sv.SetScreenMode(0);

@@ -52,9 +52,15 @@ struct ColourChooserState {
 // heard both ways.
 void SoundSwitch(Editor& e);
 
+// Conditions of the two F2 rows of a mode's key table.
+bool SoundEffectsOff(const Editor& e);
+bool SoundEffectsOn(const Editor& e);
+
 // F1 from a drawing mode: the page HelpPage names over the graphics screen,
 // until a key; the screen then shows what it showed, in the foreground colour.
 void ShowHelpPage(Editor& e);
+// A mode's F1: its tone, then its own page shown.
+void ShowModeHelp(Editor& e, HelpScreen page);
 
 // F3 from a drawing mode (and the menu's F3): the chooser screen until a
 // valid colour number 1-15 is entered; the screen then shows what it showed,
