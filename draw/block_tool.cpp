@@ -134,16 +134,7 @@ bool Carrying(const Editor& e) {
 // Every row is tested in this order with the same key; kEnd goes on with the
 // next pass, kLeave ends the tool. Plain "R" and "S" cut like Ins and Del.
 // Moves are limited at the top of the next pass.
-constexpr std::array<KeyRow<Editor>, 32> kBlockKeys{{
-    // F2, and "<" typed alone.
-    {.key = EndsIn('<'),
-     .when = shell::SoundEffectsOff,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
-    {.key = EndsIn('<'),
-     .when = shell::SoundEffectsOn,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
+constexpr std::array<KeyRow<Editor>, 21> kKeysBeforeCursorKeys{{
     {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep},
     {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep},
     {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep},
@@ -185,16 +176,14 @@ constexpr std::array<KeyRow<Editor>, 32> kBlockKeys{{
     // F1, and ";" typed alone.
     {.key = EndsIn(';'), .action = ShowBlockHelp},
     {.key = Is("\x1b"), .action = Escape, .then = Then::kLeave},
-    {.key = Extended('G'), .action = StepCursor, .step = kUpLeft},           // Home
-    {.key = Extended('H'), .action = StepCursor, .step = kUp},               // Up
-    {.key = Extended('I'), .action = StepCursor, .step = kUpRight},          // PgUp
-    {.key = Extended('K'), .action = StepCursor, .step = kLeft},             // Left
-    {.key = Extended('M'), .action = StepCursor, .step = kRight},            // Right
-    {.key = Extended('O'), .action = StepCursor, .step = kDownLeft},         // End
-    {.key = Extended('P'), .action = StepCursor, .step = kDown},             // Down
-    {.key = Extended('Q'), .action = StepCursor, .step = kDownRight},        // PgDn
+}};
+
+constexpr std::array<KeyRow<Editor>, 1> kKeysAfterCursorKeys{{
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
 }};
+
+constexpr auto kBlockKeys =
+    JoinRows(shell::kSoundSwitchRows, kKeysBeforeCursorKeys, kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
 

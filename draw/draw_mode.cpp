@@ -106,7 +106,7 @@ bool PenIsDown(const Editor& e) {
 }
 
 // Every row is tested in this order with the same key.
-constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
+constexpr std::array<KeyRow<Editor>, 19> kKeysBeforeSoundSwitch{{
     {.key = Is("\t"), .action = CycleTool, .value = 1},
     // Shift-Tab, and Ctrl-O typed alone.
     {.key = EndsIn('\x0f'), .action = CycleTool, .value = -1},
@@ -128,31 +128,22 @@ constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
     {.key = Is(" "), .action = Calls<TogglePen>},
     // F1, and ";" typed alone.
     {.key = EndsIn(';'), .action = ShowDrawHelp},
-    // F2, and "<" typed alone; ending the handling keeps the second row from
-    // switching back on the same key.
-    {.key = EndsIn('<'),
-     .when = shell::SoundEffectsOff,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
-    {.key = EndsIn('<'),
-     .when = shell::SoundEffectsOn,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
+}};
+
+constexpr std::array<KeyRow<Editor>, 1> kEscKey{{
     {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
-    {.key = Extended('G'), .action = StepCursor, .step = kUpLeft},           // Home
-    {.key = Extended('H'), .action = StepCursor, .step = kUp},               // Up
-    {.key = Extended('I'), .action = StepCursor, .step = kUpRight},          // PgUp
-    {.key = Extended('K'), .action = StepCursor, .step = kLeft},             // Left
-    {.key = Extended('M'), .action = StepCursor, .step = kRight},            // Right
-    {.key = Extended('O'), .action = StepCursor, .step = kDownLeft},         // End
-    {.key = Extended('P'), .action = StepCursor, .step = kDown},             // Down
-    {.key = Extended('Q'), .action = StepCursor, .step = kDownRight},        // PgDn
+}};
+
+constexpr std::array<KeyRow<Editor>, 5> kKeysAfterCursorKeys{{
     {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
     {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
     {.key = Extended('>'), .action = InvertInPlace},                         // F4
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
+
+constexpr auto kDrawKeys = JoinRows(kKeysBeforeSoundSwitch, shell::kSoundSwitchRows, kEscKey,
+                                    kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
 
