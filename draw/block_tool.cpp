@@ -18,7 +18,7 @@ namespace {
 using services::Point;
 
 constexpr int kDigitStep = 10;
-constexpr double kBoxOutline = 1, kFilledBox = 2;
+constexpr int kBoxOutline = 1, kFilledBox = 2;
 // A carried block pushed against the right or bottom edge comes to rest one
 // pixel short of it; an arrow key can still take it to the edge itself.
 constexpr int kPushedRight = 638, kPushedBottom = 198;
@@ -94,7 +94,7 @@ void CutBlock(Editor& e, const KeyHit& hit) {
   LiftBlock(e, hit.value);
 }
 
-template <double Kind>
+template <int Kind>
 void DrawBox(Editor& e, const KeyHit& hit) {
   DrawBetweenAnchorAndCursor(e, hit.value, Kind);
 }
