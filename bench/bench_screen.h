@@ -73,7 +73,8 @@ void TimeAgainstMemcpy(benchmark::State& state, Screen& screen, Prepare prepare,
 // Times `op` in batches against a memcpy of the display memory.
 template <typename Op>
 void AgainstMemcpy(benchmark::State& state, Screen& screen, Op op) {
-  TimeAgainstMemcpy<16>(state, screen, [] {}, op);
+  TimeAgainstMemcpy<16>(
+      state, screen, [] {}, op);
 }
 
 // The same for an operation that must start each time from a state `prepare`
