@@ -40,13 +40,15 @@ inline double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Times `op` in batches against a memcpy of the display memory.
-template <typename Op>
-void AgainstMemcpy(benchmark::State& state, Screen& screen, Op op) {
-  constexpr int kBatch = 16;
+// Times `op` against a memcpy of the display memory, in batches of kBatch
+// calls, each batch after an untimed `prepare`.
+template <int kBatch, typename Prepare, typename Op>
+void TimeAgainstMemcpy(benchmark::State& state, Screen& screen, Prepare prepare, Op op) {
   std::vector<std::uint8_t> copy(platform::kDisplayBytes);
   double opSeconds = 0, copySeconds = 0;
   for (auto _ : state) {
+    prepare();
+    benchmark::ClobberMemory();
     const auto t0 = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       op();
@@ -66,6 +68,20 @@ void AgainstMemcpy(benchmark::State& state, Screen& screen, Op op) {
   const double n = static_cast<double>(state.iterations()) * kBatch;
   state.counters["memcpy_ns"] = copySeconds / n * 1e9;
   state.counters["ratio"] = opSeconds / copySeconds;
+}
+
+// Times `op` in batches against a memcpy of the display memory.
+template <typename Op>
+void AgainstMemcpy(benchmark::State& state, Screen& screen, Op op) {
+  TimeAgainstMemcpy<16>(
+      state, screen, [] {}, op);
+}
+
+// The same for an operation that must start each time from a state `prepare`
+// sets up, untimed (a fill from the same picture): each call timed alone.
+template <typename Prepare, typename Op>
+void AgainstMemcpyEachFrom(benchmark::State& state, Screen& screen, Prepare prepare, Op op) {
+  TimeAgainstMemcpy<1>(state, screen, prepare, op);
 }
 
 }  // namespace zumbrix::bench

@@ -1,11 +1,243 @@
 #include "draw/block_tool.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "draw/cursor.h"
 #include "shell/editor.h"
+#include "shell/function_keys.h"
+#include "shell/key_table.h"
+#include "shell/screen.h"
 
 namespace zumbrix::draw {
 
+namespace {
+
+using services::Point;
+
+constexpr int kDigitStep = 10;
+constexpr int kBoxOutline = 1, kFilledBox = 2;
+// A carried block pushed against the right or bottom edge comes to rest one
+// pixel short of it; an arrow key can still take it to the edge itself.
+constexpr int kPushedRight = 638, kPushedBottom = 198;
+constexpr int kRightmost = 639, kLowest = 199;
+
+Point At(int x, int y) {
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+// The full-screen image that holds the picture under the outline.
+const services::FullScreenBlock& RestoreImage(const Editor& e) {
+  return e.st.block.CutSourceShown ? e.st.pictures.ScratchImage : e.st.pictures.PictureBuffer;
+}
+
+// The outline's corners; a carried block is first pushed back from the right
+// and the bottom edge. A block as wide or as high as the screen would be
+// pushed to -1, where it cannot be put: it stops at 0.
+struct Outline {
+  int x1, y1, x2, y2;
+};
+
+Outline PlaceOutline(Editor& e) {
+  CursorState& c = e.st.cursor;
+  const BlockToolState& b = e.st.block;
+  for (;;) {
+    if (!b.BlockHeld) return {b.BlockAnchorX, b.BlockAnchorY, c.CursorX, c.CursorY};
+    const Outline o{c.CursorX, c.CursorY, c.CursorX + b.BlockSpanX, c.CursorY + b.BlockSpanY};
+    if (o.x2 > kRightmost) {
+      c.CursorX = std::max(0, kPushedRight - b.BlockSpanX);
+    } else if (o.y2 > kLowest) {
+      c.CursorY = std::max(0, kPushedBottom - b.BlockSpanY);
+    } else {
+      return o;
+    }
+    e.sv.Sound(100, e.st.settings.SoundDuration());
+  }
+}
+
+void DrawBetweenAnchorAndCursor(Editor& e, double colour, double kind) {
+  e.sv.DrawLine(At(e.st.block.BlockAnchorX, e.st.block.BlockAnchorY),
+                At(e.st.cursor.CursorX, e.st.cursor.CursorY), colour, std::nullopt, kind);
+}
+
+// The picture is put back on a cleared screen: the screen blinks, as it
+// does between the two pictures a lift works with.
+void ShowAgain(Editor& e, const services::FullScreenBlock& image) {
+  e.sv.ClearScreen();
+  shell::PutScreen(e, image, services::kXor);
+}
+
+// The rectangle is lifted from the picture as it was, and the tool carries
+// it on. A cut fills its place first: UndoImage keeps the picture before,
+// PictureBuffer the picture after, and the block the old content.
+void LiftBlock(Editor& e, std::optional<int> fill) {
+  pictures::PictureState& p = e.st.pictures;
+  shell::TakeScreen(e, p.UndoImage);
+  if (fill) DrawBetweenAnchorAndCursor(e, *fill, kFilledBox);
+  shell::TakeScreen(e, p.PictureBuffer);
+  ShowAgain(e, p.UndoImage);
+  CaptureBlock(e);
+  ShowAgain(e, p.PictureBuffer);
+  e.st.block.BlockHeld = true;
+  p.UndoState = pictures::UndoSource::kUndoImage;
+}
+
+// Enter: the picture stays as it was.
+void CopyBlock(Editor& e, const KeyHit&) {
+  LiftBlock(e, std::nullopt);
+}
+
+// Ins, Del, "0", ".": the place is filled with the row's colour.
+void CutBlock(Editor& e, const KeyHit& hit) {
+  LiftBlock(e, hit.value);
+}
+
+template <int Kind>
+void DrawBox(Editor& e, const KeyHit& hit) {
+  DrawBetweenAnchorAndCursor(e, hit.value, Kind);
+}
+
+// Space while carrying: the block replaces what is under it, both colours.
+// PictureBuffer keeps the picture without it.
+void PasteBlock(Editor& e, const KeyHit&) {
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
+  e.sv.PutBlock(At(e.st.cursor.CursorX, e.st.cursor.CursorY), e.st.block.BlockImage,
+                services::kCopy);
+}
+
+void ShowBlockHelp(Editor& e, const KeyHit&) {
+  shell::ShowModeHelp(e, shell::HelpScreen::kBlockTool);
+}
+
+void Escape(Editor& e, const KeyHit&) {
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  e.st.block.BlockEscaped = true;
+}
+
+bool SelectingOnOtherPicture(const Editor& e) {
+  return !e.st.block.BlockHeld && e.st.block.CutSourceShown;
+}
+bool Selecting(const Editor& e) {
+  return !e.st.block.BlockHeld;
+}
+// The commands that change the picture work only on the user's own.
+bool SelectingOwnPicture(const Editor& e) {
+  return !e.st.block.BlockHeld && !e.st.block.CutSourceShown;
+}
+bool Carrying(const Editor& e) {
+  return e.st.block.BlockHeld;
+}
+
+// Every row is tested in this order with the same key; kEnd goes on with the
+// next pass, kLeave ends the tool. Plain "R" and "S" cut like Ins and Del.
+// Moves are limited at the top of the next pass.
+constexpr std::array<KeyRow<Editor>, 21> kKeysBeforeCursorKeys{{
+    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep},
+    {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep},
+    {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep},
+    {.key = Is("4"), .action = StepCursor, .step = kLeft * kDigitStep},
+    {.key = Is("6"), .action = StepCursor, .step = kRight * kDigitStep},
+    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * kDigitStep},
+    {.key = Is("8"), .action = StepCursor, .step = kUp * kDigitStep},
+    {.key = Is("9"), .action = StepCursor, .step = kUpRight * kDigitStep},
+    {.key = Is("\r"),
+     .when = SelectingOnOtherPicture,
+     .action = Calls<CaptureBlock>,
+     .then = Then::kLeave},
+    {.key = Is("\r"), .when = Selecting, .action = CopyBlock},
+    {.key = EndsIn('R'), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},  // Ins
+    {.key = EndsIn('S'), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},  // Del
+    {.key = Is("0"), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},
+    {.key = Is("."), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},
+    {.key = Is("*"),
+     .when = SelectingOwnPicture,
+     .action = DrawBox<kBoxOutline>,
+     .value = 1,
+     .then = Then::kLeave},
+    {.key = Is("/"),
+     .when = SelectingOwnPicture,
+     .action = DrawBox<kBoxOutline>,
+     .value = 0,
+     .then = Then::kLeave},
+    {.key = Is("+"),
+     .when = SelectingOwnPicture,
+     .action = DrawBox<kFilledBox>,
+     .value = 1,
+     .then = Then::kLeave},
+    {.key = Is("-"),
+     .when = SelectingOwnPicture,
+     .action = DrawBox<kFilledBox>,
+     .value = 0,
+     .then = Then::kLeave},
+    {.key = Is(" "), .when = Carrying, .action = PasteBlock, .then = Then::kLeave},
+    // F1, and ";" typed alone.
+    {.key = EndsIn(';'), .action = ShowBlockHelp},
+    {.key = Is("\x1b"), .action = Escape, .then = Then::kLeave},
+}};
+
+constexpr std::array<KeyRow<Editor>, 1> kKeysAfterCursorKeys{{
+    {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
+}};
+
+constexpr auto kBlockKeys =
+    JoinRows(shell::kSoundSwitchRows, kKeysBeforeCursorKeys, kCursorKeyRows, kKeysAfterCursorKeys);
+
+}  // namespace
+
 void BlockTool(Editor& e) {
-  NotYetBuilt(e, "BlockTool");
+  e.st.block.BlockHeld = false;
+  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  e.sv.Sound(50, e.st.settings.SoundDuration());
+  e.st.block.BlockAnchorX = e.st.cursor.CursorX;
+  e.st.block.BlockAnchorY = e.st.cursor.CursorY;
+  BlockToolLoop(e);
+}
+
+void BlockToolLoop(Editor& e) {
+  for (;;) {
+    ClampCursor(e);
+    // The outline goes on, the keyboard is polled while it shows, and it
+    // comes off before the key acts: the picture never keeps it.
+    PutBlockOutline(e);
+    std::string key;
+    while (key.empty()) key = e.sv.PollKey();
+    TakeBlockOutlineOff(e);
+    if (HandleKey(kBlockKeys, e, key) == Then::kLeave) return;
+    e.sv.FlushKeyboard();
+  }
+}
+
+void CaptureBlock(Editor& e) {
+  CursorState& c = e.st.cursor;
+  BlockToolState& b = e.st.block;
+  if (c.CursorX < b.BlockAnchorX) {
+    c.SegmentEndX = c.CursorX;
+    c.CursorX = b.BlockAnchorX;
+  } else {
+    c.SegmentEndX = b.BlockAnchorX;
+  }
+  if (c.CursorY < b.BlockAnchorY) {
+    c.SegmentEndY = c.CursorY;
+    c.CursorY = b.BlockAnchorY;
+  } else {
+    c.SegmentEndY = b.BlockAnchorY;
+  }
+  b.BlockSpanX = c.CursorX - c.SegmentEndX;
+  b.BlockSpanY = c.CursorY - c.SegmentEndY;
+  // Both corners belong to the block.
+  e.sv.GetBlock(At(c.CursorX, c.CursorY), At(c.SegmentEndX, c.SegmentEndY), b.BlockImage);
+}
+
+void PutBlockOutline(Editor& e) {
+  const Outline o = PlaceOutline(e);
+  e.sv.DrawLine(At(o.x1, o.y1), At(o.x2, o.y2), 1, std::nullopt, kBoxOutline);
+}
+
+void TakeBlockOutlineOff(Editor& e) {
+  shell::PutScreen(e, RestoreImage(e), services::kAnd);
 }
 
 }  // namespace zumbrix::draw

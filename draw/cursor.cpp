@@ -1,6 +1,7 @@
 #include "draw/cursor.h"
 
 #include "shell/editor.h"
+#include "shell/key_table.h"
 
 namespace zumbrix::draw {
 
@@ -36,6 +37,11 @@ void ClampCursor(Editor& e) {
 
 void ClampSegmentEnd(Editor& e) {
   Clamp(e, e.st.cursor.SegmentEndX, e.st.cursor.SegmentEndY);
+}
+
+void StepCursor(Editor& e, const KeyHit& hit) {
+  e.st.cursor.CursorX += hit.step.dx;
+  e.st.cursor.CursorY += hit.step.dy;
 }
 
 }  // namespace zumbrix::draw

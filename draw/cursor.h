@@ -3,9 +3,13 @@
 // the tools draw with.
 #pragma once
 
+#include <array>
+
+#include "shell/key_table.h"
+
 namespace zumbrix {
 class Editor;
-}
+}  // namespace zumbrix
 
 namespace zumbrix::draw {
 
@@ -25,5 +29,22 @@ struct CursorState {
 void ClampCursor(Editor& e);
 // The same for the segment's end.
 void ClampSegmentEnd(Editor& e);
+
+// A key table row's move of the cursor by its step; not limited here: the
+// steps after the key bring the cursor back onto the screen.
+void StepCursor(Editor& e, const KeyHit& hit);
+
+// The cursor keys' rows: one pixel for each extended key (not for the plain
+// letters of their scan codes).
+inline constexpr std::array<KeyRow<Editor>, 8> kCursorKeyRows{{
+    {.key = Extended('G'), .action = StepCursor, .step = kUpLeft},     // Home
+    {.key = Extended('H'), .action = StepCursor, .step = kUp},         // Up
+    {.key = Extended('I'), .action = StepCursor, .step = kUpRight},    // PgUp
+    {.key = Extended('K'), .action = StepCursor, .step = kLeft},       // Left
+    {.key = Extended('M'), .action = StepCursor, .step = kRight},      // Right
+    {.key = Extended('O'), .action = StepCursor, .step = kDownLeft},   // End
+    {.key = Extended('P'), .action = StepCursor, .step = kDown},       // Down
+    {.key = Extended('Q'), .action = StepCursor, .step = kDownRight},  // PgDn
+}};
 
 }  // namespace zumbrix::draw

@@ -68,13 +68,6 @@ void DigitKey(Editor& e, const KeyHit& hit) {
   }
 }
 
-// A cursor key; not limited here: the after-key steps bring the cursor back
-// onto the screen.
-void Move(Editor& e, const KeyHit& hit) {
-  e.st.cursor.CursorX += hit.step.dx;
-  e.st.cursor.CursorY += hit.step.dy;
-}
-
 void SetDrawColour(Editor& e, const KeyHit& hit) {
   e.st.cursor.DrawColour = hit.value;
   e.sv.Sound(9999, e.st.settings.SoundDuration());
@@ -86,9 +79,7 @@ void ShowTileMenu(Editor& e, const KeyHit&) {
 }
 
 void ShowDrawHelp(Editor& e, const KeyHit&) {
-  e.sv.Sound(2500, e.st.settings.SoundDuration());
-  e.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
-  shell::ShowHelpPage(e);
+  shell::ShowModeHelp(e, shell::HelpScreen::kDrawMode);
 }
 
 void Leave(Editor& e, const KeyHit&) {
@@ -113,15 +104,9 @@ void PlotAtCursor(Editor& e, const KeyHit&) {
 bool PenIsDown(const Editor& e) {
   return e.st.draw.PenDown;
 }
-bool EffectsOff(const Editor& e) {
-  return !e.st.settings.SoundEffects;
-}
-bool EffectsOn(const Editor& e) {
-  return e.st.settings.SoundEffects;
-}
 
 // Every row is tested in this order with the same key.
-constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
+constexpr std::array<KeyRow<Editor>, 19> kKeysBeforeSoundSwitch{{
     {.key = Is("\t"), .action = CycleTool, .value = 1},
     // Shift-Tab, and Ctrl-O typed alone.
     {.key = EndsIn('\x0f'), .action = CycleTool, .value = -1},
@@ -143,31 +128,22 @@ constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
     {.key = Is(" "), .action = Calls<TogglePen>},
     // F1, and ";" typed alone.
     {.key = EndsIn(';'), .action = ShowDrawHelp},
-    // F2, and "<" typed alone; ending the handling keeps the second row from
-    // switching back on the same key.
-    {.key = EndsIn('<'),
-     .when = EffectsOff,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
-    {.key = EndsIn('<'),
-     .when = EffectsOn,
-     .action = Calls<shell::SoundSwitch>,
-     .then = Then::kEnd},
+}};
+
+constexpr std::array<KeyRow<Editor>, 1> kEscKey{{
     {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
-    {.key = Extended('G'), .action = Move, .step = kUpLeft},                 // Home
-    {.key = Extended('H'), .action = Move, .step = kUp},                     // Up
-    {.key = Extended('I'), .action = Move, .step = kUpRight},                // PgUp
-    {.key = Extended('K'), .action = Move, .step = kLeft},                   // Left
-    {.key = Extended('M'), .action = Move, .step = kRight},                  // Right
-    {.key = Extended('O'), .action = Move, .step = kDownLeft},               // End
-    {.key = Extended('P'), .action = Move, .step = kDown},                   // Down
-    {.key = Extended('Q'), .action = Move, .step = kDownRight},              // PgDn
+}};
+
+constexpr std::array<KeyRow<Editor>, 5> kKeysAfterCursorKeys{{
     {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
     {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
     {.key = Extended('>'), .action = InvertInPlace},                         // F4
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
+
+constexpr auto kDrawKeys = JoinRows(kKeysBeforeSoundSwitch, shell::kSoundSwitchRows, kEscKey,
+                                    kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
 
@@ -200,12 +176,13 @@ void DrawMode(Editor& e) {
 
 std::string AwaitDrawKey(Editor& e) {
   // The icon goes on, the keyboard is polled while it shows, and it comes off
-  // again: a frame taken at the poll shows the cursor, the picture keeps nothing.
-  const auto pollUnder = [&e](services::ConstBlockSpan icon) {
+  // again: a frame taken at the poll shows the cursor, the picture keeps
+  // nothing. A blinking icon is put only in the shown half of its blink.
+  const auto pollUnder = [&e](services::ConstBlockSpan icon, bool shown) {
     const Point at = CursorPoint(e);
-    e.sv.PutBlock(at, icon, services::kXor);
+    if (shown) e.sv.PutBlock(at, icon, services::kXor);
     std::string key = e.sv.PollKey();
-    e.sv.PutBlock(at, icon, services::kXor);
+    if (shown) e.sv.PutBlock(at, icon, services::kXor);
     return key;
   };
   const shell::IconSet& icons = e.st.icons;
@@ -214,19 +191,25 @@ std::string AwaitDrawKey(Editor& e) {
   for (;;) {
     const bool pen = e.st.draw.PenDown;
     std::string key;
-    if (tool == Tool::kBrush) {
+    if (tool == Tool::kBrush || tool == Tool::kSpray) {
       HoldIconOnScreen(e.st.cursor);
-      key = pollUnder(pen ? services::ConstBlockSpan(icons.BrushBlock)
-                          : services::ConstBlockSpan(icons.BrushIcon));
-      // The stamp goes down on every poll, so the square is painted as soon
-      // as the brush arrives.
-      if (pen)
-        e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
-                      e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
-    } else if (tool == Tool::kSpray) {
-      HoldIconOnScreen(e.st.cursor);
-      key = pollUnder(pen ? services::ConstBlockSpan(icons.SprayMistIcon)
-                          : services::ConstBlockSpan(icons.SprayCanIcon));
+      // With the pen down the icon blinks over what the tool has painted, so
+      // both the paint and the tool's place can be seen.
+      const bool shown = !pen || e.sv.CursorBlinkShown();
+      if (tool == Tool::kBrush) {
+        key = pollUnder(pen ? services::ConstBlockSpan(icons.BrushBlock)
+                            : services::ConstBlockSpan(icons.BrushIcon),
+                        shown);
+        // The stamp goes down on every poll, so the square is painted as soon
+        // as the brush arrives.
+        if (pen)
+          e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
+                        e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
+      } else {
+        key = pollUnder(pen ? services::ConstBlockSpan(icons.SprayMistIcon)
+                            : services::ConstBlockSpan(icons.SprayCanIcon),
+                        shown);
+      }
     } else {
       const CrosshairStyle style = pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain;
       PutCrosshairPiece(e, style);

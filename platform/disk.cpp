@@ -1,5 +1,8 @@
 #include "platform/disk.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -11,6 +14,7 @@
 
 #include "platform/dos_text.h"
 #include "platform/failure_numbers.h"
+#include "platform/whole_file.h"
 
 namespace zumbrix::platform {
 
@@ -369,6 +373,64 @@ int FailureOfErrno(int error, bool writing) {
   }
 }
 
+// Whether a path lies in a folder or below it (both canonical).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  const auto [folderEnd, pathAt] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return folderEnd == folder.end();
+}
+
+// The file a save writes: the named entry, or, when that is a link, the file
+// the link names, so that the link stays. It must lie inside the drive and
+// be a regular file or nothing yet.
+struct SaveTarget {
+  int status = 0;
+  fs::path path;
+  std::optional<fs::perms> perms;  // an existing file's, which the new one keeps
+};
+
+SaveTarget FindSaveTarget(const fs::path& drive, const fs::path& named) {
+  constexpr int kMostLinks = 40;
+  SaveTarget target;
+  fs::path path = named;
+  std::error_code ec;
+  // A dangling link names the file it would create, so the links are
+  // followed one by one rather than by canonical().
+  for (int links = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++links) {
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec || links == kMostLinks) {
+      target.status = kPathFileAccessError;
+      return target;
+    }
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  const fs::path canonical = fs::weakly_canonical(path, ec);
+  if (ec) {
+    target.status = FailureOfErrno(ec.value(), true);
+    return target;
+  }
+  std::error_code driveError;
+  if (!Inside(canonical, fs::weakly_canonical(drive, driveError)) || driveError) {
+    target.status = kPermissionDenied;
+    return target;
+  }
+  const auto status = fs::status(canonical, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) {
+      target.status = kPathFileAccessError;
+      return target;
+    }
+    // A file that may not be written is not replaced either.
+    if (::access(canonical.c_str(), W_OK) != 0) {
+      target.status = FailureOfErrno(errno, true);
+      return target;
+    }
+    target.perms = status.permissions();
+  }
+  target.path = canonical;
+  return target;
+}
+
 // A DOS file name pattern as the 11 characters of a directory entry: name
 // padded to 8, extension to 3, "*" widened to "?" up to the end of its part.
 std::string Template(std::string_view pattern) {
@@ -459,16 +521,11 @@ int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> byte
   const Resolution resolution = ResolveName(drive_, resources_, dosName, Use::kWrite);
   if (resolution.status != 0) return resolution.status;
   if (IsFolder(resolution.path)) return kPathFileAccessError;
-  errno = 0;
-  std::ofstream out(resolution.path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return FailureOfErrno(errno, true);
-  errno = 0;
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) return FailureOfErrno(errno, true);
-  out.close();
-  if (out.fail()) return FailureOfErrno(errno, true);
+  const SaveTarget target = FindSaveTarget(drive_, resolution.path);
+  if (target.status != 0) return target.status;
+
+  if (const int error = WriteWholeFile(target.path, bytes, target.perms))
+    return FailureOfErrno(error, true);
   return 0;
 }
 

@@ -39,7 +39,12 @@ class Disk {
   // (not a directory, not a wildcard, not an invalid name).
   bool CanOpenForReading(std::string_view dosName) const;
   int ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) const;
-  // Creates or replaces the file.
+  // Creates or replaces the file, whole or not at all: the bytes go to a new
+  // file beside it, synced to the disk, which one rename then puts in its
+  // place. On any failure the old file is as it was and nothing is left
+  // behind. A link inside the drive keeps its place: the file it names is
+  // replaced; a link, or a folder on the way, that leads out of the drive is
+  // refused (70), as is anything but a regular file in the name's place (75).
   int WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
   // The entries a DOS "dir" of the pattern lists (wildcards * and ?; a folder
   // name lists that folder; the empty pattern lists the drive's root), sorted

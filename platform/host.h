@@ -23,6 +23,10 @@ class Host {
   virtual double NowMs() = 0;
   // Returns when the clock has reached `ms` (a tone that must end first).
   virtual void WaitUntilMs(double ms) = 0;
+  // Whether a blinking cursor the program draws itself is in its shown half
+  // now: the window follows the adapter's cursor rate; the harness keeps one
+  // fixed half, so the same script gives the same screens.
+  virtual bool CursorBlinkShown() = 0;
   // A keyboard read is about to look at the buffer: the program is alive.
   virtual void KeyboardRead() {}
   // A keyboard read found the buffer empty; the host may type keys, let

@@ -4,16 +4,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace zumbrix::platform {
 
+// The names of the temporary files a write makes beside its target start
+// with this: a file left by a write that was killed carries it.
+inline constexpr std::string_view kTemporaryPrefix = ".zumbrix-save-";
+
 // Writes `bytes` to `path` through a temporary file in the same folder,
-// flushed and synced, put in place with one rename only when it is whole.
-// Returns 0, or the errno of what failed: the file at `path` is then as it
-// was and no temporary file is left behind.
-int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// synced, put in place with one rename only when it is whole; the new file
+// gets `permissions` when given (an old file's, say). Returns 0, or the
+// errno of what failed: the file at `path` is then as it was and no
+// temporary file is left behind.
+int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                   std::optional<std::filesystem::perms> permissions = std::nullopt);
 
 // Reads a regular file of at most `limit` bytes. Returns 0, or an errno:
 // EFBIG for a larger file, EINVAL for one that is not a regular file (a

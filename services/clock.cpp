@@ -15,4 +15,8 @@ double Services::TimeOfDay() {
   return std::fmod(machine_.host().NowMs() / 1000.0, kSecondsPerDay);
 }
 
+bool Services::CursorBlinkShown() {
+  return machine_.host().CursorBlinkShown();
+}
+
 }  // namespace zumbrix::services

@@ -107,6 +107,9 @@ class Services {
   double Random();
   void SeedRandom(double seed);
   double TimeOfDay();  // The time of day: seconds since midnight by the host's clock (clock.cpp).
+  // Whether a cursor that blinks is in its shown half now, at the adapter's
+  // cursor rate (the host's clock; one fixed half headless).
+  bool CursorBlinkShown();
 
   // Program control. ResetProgram clears the program's state through the hook
   // the program registered; the other two unwind to the program's top.

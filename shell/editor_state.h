@@ -2,6 +2,7 @@
 // mode adds its group here; ResetProgram replaces the whole with a fresh one.
 #pragma once
 
+#include "draw/block_tool.h"
 #include "draw/cursor.h"
 #include "draw/draw_mode.h"
 #include "pictures/pictures.h"
@@ -21,6 +22,7 @@ struct EditorState {
   shell::IconSet icons;
   draw::CursorState cursor;
   draw::DrawModeState draw;
+  draw::BlockToolState block;
 
   bool operator==(const EditorState&) const = default;
 };

@@ -15,18 +15,8 @@ namespace {
 const std::string kBar(25, static_cast<char>(219));
 constexpr int kEntryRow = 22, kEntryColumn = 68;
 
-// Loads a help screen onto the text screen, or says that it is missing.
-void ShowHelpFile(Editor& e, const std::string& lookFor, const std::string& load) {
-  int found = 0;
-  e.sv.FileExists(lookFor + '\0', found);
-  if (found != 0) {
-    e.sv.LoadScreenImage(load);
-    return;
-  }
-  e.sv.PrintLine("Zumbrix Version 1.00");
-  e.sv.PrintLine("");
-  e.sv.PrintLine("Error - Help file not found - press any key to continue ....");
-}
+constexpr std::string_view kHelpMissing =
+    "Error - Help file not found - press any key to continue ....";
 
 // The chooser's screen: the sixteen colours as numbered bars, colours 0-7 on
 // the left in rows 10-17 and 8-15 on the right one row lower.
@@ -131,6 +121,20 @@ void SoundSwitch(Editor& e) {
   e.sv.Sound(2500, 1);
 }
 
+bool SoundEffectsOff(const Editor& e) {
+  return !e.st.settings.SoundEffects;
+}
+
+bool SoundEffectsOn(const Editor& e) {
+  return e.st.settings.SoundEffects;
+}
+
+void ShowModeHelp(Editor& e, HelpScreen page) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  e.st.settings.HelpPage = page;
+  ShowHelpPage(e);
+}
+
 void ShowHelpPage(Editor& e) {
   TakeScreen(e, e.st.pictures.ScratchImage);
   e.sv.SetScreenMode(0);
@@ -138,7 +142,7 @@ void ShowHelpPage(Editor& e) {
   std::string name = "zumb.00";
   if (e.st.settings.HelpPage != HelpScreen::kNone)
     name += static_cast<char>(e.st.settings.HelpPage);
-  ShowHelpFile(e, name, name);
+  ShowResourceScreen(e, name, name, kHelpMissing);
   e.sv.WaitKey();
   e.sv.ClearScreen();
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kCopy);
@@ -163,7 +167,7 @@ void MenuHelp(Editor& e) {
   e.sv.Sound(2500, e.st.settings.SoundDuration());
   e.sv.ClearScreen();
   // A missing file is reported in the colours in force: the star's.
-  ShowHelpFile(e, "ZUMB.008", "zumb.008");
+  ShowResourceScreen(e, "ZUMB.008", "zumb.008", kHelpMissing);
   e.sv.WaitKey();
   e.sv.ClearScreen();
   e.st.menu.MenuChoice = MenuOutcome::kRedraw;

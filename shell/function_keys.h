@@ -3,6 +3,10 @@
 // picture. The modes call the shared routines; the menu has its own paths.
 #pragma once
 
+#include <array>
+
+#include "shell/key_table.h"
+
 namespace zumbrix {
 class Editor;
 }
@@ -52,9 +56,21 @@ struct ColourChooserState {
 // heard both ways.
 void SoundSwitch(Editor& e);
 
+bool SoundEffectsOff(const Editor& e);
+bool SoundEffectsOn(const Editor& e);
+
+// A mode's two F2 rows (F2, and "<" typed alone). Each ends the handling,
+// which keeps the second from switching back on the same key.
+inline constexpr std::array<KeyRow<Editor>, 2> kSoundSwitchRows{{
+    {.key = EndsIn('<'), .when = SoundEffectsOff, .action = Calls<SoundSwitch>, .then = Then::kEnd},
+    {.key = EndsIn('<'), .when = SoundEffectsOn, .action = Calls<SoundSwitch>, .then = Then::kEnd},
+}};
+
 // F1 from a drawing mode: the page HelpPage names over the graphics screen,
 // until a key; the screen then shows what it showed, in the foreground colour.
 void ShowHelpPage(Editor& e);
+// A mode's F1: its tone, then its own page shown.
+void ShowModeHelp(Editor& e, HelpScreen page);
 
 // F3 from a drawing mode (and the menu's F3): the chooser screen until a
 // valid colour number 1-15 is entered; the screen then shows what it showed,

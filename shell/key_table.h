@@ -5,6 +5,7 @@
 // and what follows the action.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -113,6 +114,17 @@ struct KeyRow {
 template <auto Routine, typename Context>
 void Calls(Context& context, const KeyHit&) {
   Routine(context);
+}
+
+// A table put together from pieces, their rows in order: a piece several
+// tables share (the cursor keys, say) is written once.
+template <typename Context, std::size_t... N>
+constexpr std::array<KeyRow<Context>, (N + ...)> JoinRows(
+    const std::array<KeyRow<Context>, N>&... pieces) {
+  std::array<KeyRow<Context>, (N + ...)> rows{};
+  std::size_t at = 0;
+  ((std::copy(pieces.begin(), pieces.end(), rows.begin() + at), at += N), ...);
+  return rows;
 }
 
 // Tests every row in order with the same key and runs the action of each row

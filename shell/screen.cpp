@@ -1,5 +1,7 @@
 #include "shell/screen.h"
 
+#include <string>
+
 #include "shell/editor.h"
 
 namespace zumbrix::shell {
@@ -22,6 +24,19 @@ void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
                           services::BlockAction action) {
   SetUpGraphicsScreen(e);
   PutScreen(e, image, action);
+}
+
+void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view load,
+                        std::string_view missing) {
+  int found = 0;
+  e.sv.FileExists(std::string(lookFor) + '\0', found);
+  if (found != 0) {
+    e.sv.LoadScreenImage(load);
+    return;
+  }
+  e.sv.PrintLine("Zumbrix Version 1.00");
+  e.sv.PrintLine("");
+  e.sv.PrintLine(missing);
 }
 
 }  // namespace zumbrix::shell

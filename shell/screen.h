@@ -2,6 +2,8 @@
 // how every mode moves the picture between the screen and its images.
 #pragma once
 
+#include <string_view>
+
 #include "services/services.h"
 
 namespace zumbrix {
@@ -22,5 +24,11 @@ void SetUpGraphicsScreen(Editor& e);
 // image is shown exactly.
 void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
                           services::BlockAction action);
+
+// One of the program's resource screens loaded onto the text screen when the
+// file is there (looked for as `lookFor`, loaded as `load`); else the version
+// line, an empty line and `missing`, in the colours in force.
+void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view load,
+                        std::string_view missing);
 
 }  // namespace zumbrix::shell

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pictures/tiles.h"
 #include "shell/editor.h"
 #include "shell/icons.h"
 #include "shell/main_menu.h"
@@ -14,7 +15,7 @@ void StartUp(Editor& e, std::string_view picture) {
   services::Services& sv = e.sv;
   sv.ResetProgram();
   sv.ClearScreen();
-  e.st.tiles.TilePattern = std::string(1, static_cast<char>(255));
+  e.st.tiles.TilePattern = std::string(pictures::kSolidPattern);
   e.st.pictures.UndoState = pictures::UndoSource::kNothing;
   e.st.colourChooser.ColourDigitCount = 0;
   e.st.pictures.PictureSaved = true;

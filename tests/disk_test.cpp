@@ -6,10 +6,17 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "tests/harness_runner.h"
+#include "tests/small_disk.h"
 
 namespace zumbrix::platform {
 namespace {
+
+using testing::Slurp;
+using testing::SmallDisk;
 
 namespace fs = std::filesystem;
 
@@ -169,13 +176,77 @@ TEST_F(DiskTest, WritingReportsDosFailures) {
   EXPECT_FALSE(fs::exists(root_ / "x.pic"));
 }
 
-TEST_F(DiskTest, WritingToAFullDiskIsDiskFull) {
-  // The kernel's always-full device stands in for a full disk. Where it is
-  // missing (or is not the device) the link would write a file of its own.
-  std::error_code ec;
-  if (!fs::is_character_file("/dev/full", ec)) GTEST_SKIP() << "no /dev/full device here";
-  fs::create_symlink("/dev/full", drive_ / "full.dat");
-  EXPECT_EQ(disk().WriteFile("FULL.DAT", std::vector<std::uint8_t>(20000, 0x55)), 61);
+TEST_F(DiskTest, AFailedSaveLeavesTheOldFileWholeAndNothingBehind) {
+  enum class Trouble { kNone, kFull, kReadOnly };
+  struct Case {
+    const char* what;
+    std::string name;
+    Trouble trouble;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"over the old file on a full disk", "old.pic", Trouble::kFull, 61},
+      {"a new file on a full disk", "NEW.PIC", Trouble::kFull, 61},
+      {"over the old file on a read-only disk", "OLD.PIC", Trouble::kReadOnly, 70},
+      {"a new file on a read-only disk", "new.pic", Trouble::kReadOnly, 70},
+      {"a name too long to be created", std::string(300, 'N') + ".PIC", Trouble::kNone, 64},
+  };
+  std::vector<std::uint8_t> old(16391), picture(16391);
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    old[i] = static_cast<std::uint8_t>(i * 13);
+    picture[i] = static_cast<std::uint8_t>(i * 5 + 1);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root_ / "small";
+    SmallDisk small(folder);
+    if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
+    const Disk d(folder, resources_);
+    ASSERT_EQ(d.WriteFile("OLD.PIC", old), 0);
+    if (c.trouble == Trouble::kFull) small.Fill();
+    if (c.trouble == Trouble::kReadOnly) {
+      ASSERT_TRUE(small.MakeReadOnly());
+    }
+    const auto before = HostNames(folder);
+
+    EXPECT_EQ(d.WriteFile(c.name, picture), c.failure);
+    EXPECT_EQ(Slurp(folder / "OLD.PIC"), std::string(old.begin(), old.end()));
+    EXPECT_EQ(HostNames(folder), before);
+  }
+}
+
+TEST_F(DiskTest, ALinkInsideTheDriveStaysAndTheFileItNamesIsReplaced) {
+  MakeFile(drive_ / "PICS" / "real.pic", 16391, 'o');
+  fs::create_symlink("PICS/real.pic", drive_ / "LINK.PIC");
+  // A link to a file not made yet names the file the save makes.
+  fs::create_symlink(drive_ / "PICS" / "made.pic", drive_ / "AHEAD.PIC");
+  const Disk d = disk();
+  const std::vector<std::uint8_t> picture(16391, 0x3C);
+  const std::string written(picture.begin(), picture.end());
+  for (const auto& [name, link, file] :
+       {std::tuple{"link.pic", "LINK.PIC", "real.pic"}, {"AHEAD.PIC", "AHEAD.PIC", "made.pic"}}) {
+    SCOPED_TRACE(name);
+    const fs::path target = fs::read_symlink(drive_ / link);
+    ASSERT_EQ(d.WriteFile(name, picture), 0);
+    EXPECT_TRUE(fs::is_symlink(drive_ / link));
+    EXPECT_EQ(fs::read_symlink(drive_ / link), target);
+    EXPECT_EQ(Slurp(drive_ / "PICS" / file), written);
+  }
+  EXPECT_EQ(HostNames(drive_ / "PICS"),
+            (std::vector<std::string>{"inner.pic", "made.pic", "real.pic"}));
+}
+
+TEST_F(DiskTest, ASaveLeadingOutOfTheDriveIsRefused) {
+  MakeFile(root_ / "outside.pic", 10, 'o');
+  fs::create_directory(root_ / "elsewhere");
+  fs::create_symlink("../outside.pic", drive_ / "OUT.PIC");
+  fs::create_symlink(root_ / "outside.pic", drive_ / "ABS.PIC");
+  fs::create_symlink(root_ / "elsewhere", drive_ / "AWAY");
+  const Disk d = disk();
+  for (const char* name : {"out.pic", "ABS.PIC", "away\\new.pic"})
+    EXPECT_EQ(d.WriteFile(name, std::vector<std::uint8_t>(16391, 1)), 70) << name;
+  EXPECT_EQ(Slurp(root_ / "outside.pic"), "oooooooooo");
+  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
 }
 
 TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {
@@ -185,11 +256,9 @@ TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {
   fs::permissions(drive_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
   const Disk d = disk();
   if (std::ofstream(drive_ / "LOCKED" / "probe", std::ios::app)) {
-    // File modes do not bind this user; a file the kernel refuses to write stands in.
-    if (!fs::exists("/sys/kernel/notes")) GTEST_SKIP() << "no file this user may not write";
-    fs::create_symlink("/sys/kernel/notes", drive_ / "notes.bin");
-    EXPECT_EQ(d.WriteFile("NOTES.BIN", std::vector<std::uint8_t>(4, 1)), 70);
-    return;
+    // File modes do not bind this user: the read-only disk of the failed
+    // saves stands in for refused writing.
+    GTEST_SKIP() << "file modes do not bind this user";
   }
   std::vector<std::uint8_t> bytes;
   EXPECT_EQ(d.ReadFile("locked\\secret.pic", bytes), 70);
@@ -209,13 +278,16 @@ TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
   EXPECT_EQ(read, first);
   EXPECT_TRUE(d.CanOpenForReading("NEWPIC.PIC"));
 
+  // The replaced file keeps its permissions, and nothing else is left.
+  const auto names = HostNames(drive_);
+  fs::permissions(drive_ / "NewPic.pic", fs::perms::owner_read | fs::perms::owner_write);
   const std::vector<std::uint8_t> second = {0xFD, 0x00, 0xB8};
   ASSERT_EQ(d.WriteFile("NEWPIC.PIC", second), 0);
   ASSERT_EQ(d.ReadFile("NewPic.pic", read), 0);
   EXPECT_EQ(read, second);
-  const auto names = HostNames(drive_);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "NewPic.pic"), 1);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "NEWPIC.PIC"), 0);
+  EXPECT_EQ(HostNames(drive_), names);
+  EXPECT_EQ(fs::status(drive_ / "NewPic.pic").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(DiskTest, ResourceNamesAreSavedOnTheDriveAndReadFromItThen) {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "tests/harness_runner.h"
+#include "tests/draw_run.h"
 #include "tests/pixels.h"
 #include "tests/started_editor.h"
 
@@ -18,65 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using services::Point;
-
-// From the title screen to draw mode: the star starts on "Enter some text",
-// two steps up is "Enter draw mode".
-const std::string kIntoDrawMode = "{Up}{Up}{Enter}";
-
-// A whole run and the editor's state when it ended.
-struct DrawRun {
-  RunResult run;
-  std::shared_ptr<EditorState> state;
-  const EditorState& st() const { return *state; }
-};
-
-DrawRun RunDraw(const std::string& keys) {
-  auto state = std::make_shared<EditorState>();
-  const auto program = [state](platform::Machine& machine) {
-    return RunEditor(machine, {.finished = [state](const EditorState& end) { *state = end; }});
-  };
-  return {RunScript(std::string(kPastTitle) + kIntoDrawMode + keys, {}, program), state};
-}
-
-// A graphics screen to draw the expected picture on with the services.
-struct Canvas : ServicesFixture {
-  Canvas() { sv.SetScreenMode(2); }
-  void Line(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 0); }
-  void Box(Point a, Point b, double colour = 1) { sv.DrawLine(a, b, colour, std::nullopt, 2); }
-  services::FullScreenBlock Picture() {
-    services::FullScreenBlock picture{};
-    sv.GetBlock({0, 0}, {639, 199}, picture);
-    return picture;
-  }
-  const testing::Memory& Memory() const { return machine.adapter().memory; }
-};
-
-// The events of the trace in this order, others allowed between them.
-bool InOrder(const std::vector<std::string>& trace, const std::vector<std::string>& events) {
-  std::size_t next = 0;
-  for (const auto& e : trace)
-    if (next < events.size() && e == events[next]) ++next;
-  return next == events.size();
-}
-
-// The events after the first `from` and before the next `to`.
-std::vector<std::string> Between(const std::vector<std::string>& trace, const std::string& from,
-                                 const std::string& to) {
-  std::vector<std::string> events;
-  bool inside = false;
-  for (const auto& e : trace) {
-    if (inside && e == to) break;
-    if (inside) events.push_back(e);
-    if (e == from) inside = true;
-  }
-  return events;
-}
-
-std::string Times(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += key;
-  return s;
-}
 
 struct Step {
   char digit;
@@ -334,7 +275,8 @@ TEST(DrawMode, OnlyTheExtendedF3OpensTheColourChooser) {
   EXPECT_EQ(f3.st().settings.ForegroundColour, 7);
   EXPECT_TRUE(InOrder(Between(f3.run.trace, "key {F3}", "key {Esc}"),
                       {"mode 0 80", "mode 2 80", "colour 7"}));
-  const DrawRun plain = RunDraw("=7{Enter}{Esc}");
+  // Had "=" opened the chooser, it would still be waiting for Enter.
+  const DrawRun plain = RunDraw("=7{Esc}");
   EXPECT_EQ(plain.st().settings.ForegroundColour, 15);
   EXPECT_FALSE(InOrder(Between(plain.run.trace, "key =", "key {Esc}"), {"mode 0 80"}));
 }
@@ -431,6 +373,38 @@ TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
   }
 }
 
+// Headless screens show the hidden half of a pen-down icon's blink: what the
+// brush and the spray have painted, and nothing over it.
+TEST(DrawMode, WithThePenDownTheBrushAndTheSprayShowWhatTheyPaint) {
+  const DrawRun brush = RunDraw("{Tab}{Space}6");
+  Canvas stamped;
+  stamped.Box({320, 100}, {330, 110});
+  stamped.Box({330, 100}, {340, 110});
+  EXPECT_EQ(ScreenDifferences(brush.run.memory, stamped.Memory()), "");
+
+  // The same keys left with Esc: PictureBuffer holds the dots alone.
+  const DrawRun spray = RunDraw("{S-Tab}{Space}6"), left = RunDraw("{S-Tab}{Space}6{Esc}");
+  Canvas sprayed, blank;
+  sprayed.sv.PutBlock({0, 0}, left.st().pictures.PictureBuffer, services::kCopy);
+  EXPECT_NE(ScreenDifferences(sprayed.Memory(), blank.Memory()), "");
+  EXPECT_EQ(ScreenDifferences(spray.run.memory, sprayed.Memory()), "");
+}
+
+// The brush's stamp goes down after the poll that shows the brush where it
+// arrived: a screen taken at that poll lacks it, one taken after the program
+// has run on for a tick has it.
+TEST(DrawMode, AWaitLetsTheBrushStampWhereItArrived) {
+  TempFolder dumps;
+  const fs::path early = dumps.path() / "early.bin", waited = dumps.path() / "waited.bin";
+  RunDraw("{Tab}{Space}6{mem " + early.string() + "}{wait 1}{mem " + waited.string() + "}");
+  Canvas first, both;
+  first.Box({320, 100}, {330, 110});
+  both.Box({320, 100}, {330, 110});
+  both.Box({330, 100}, {340, 110});
+  EXPECT_EQ(ScreenDifferences(Slurp(early), first.Memory()), "");
+  EXPECT_EQ(ScreenDifferences(Slurp(waited), both.Memory()), "");
+}
+
 // The key table in process, on a started editor's graphics screen.
 struct DrawScreen : StartedEditor {
   DrawScreen() : StartedEditor(kGraphics) {}
@@ -468,6 +442,59 @@ TEST(DrawKeyTable, OnlyEscLeaves) {
                                  std::string(" "), std::string("<"), std::string("5")})
     EXPECT_FALSE(draw::HandleDrawKey(e.editor, key));
   EXPECT_TRUE(draw::HandleDrawKey(e.editor, "\x1b"));
+}
+
+// The icon as the user sees it while draw mode waits: with the pen up always
+// on; with the brush's or the spray's pen down only in the shown half of its
+// blink, over what the tool has painted.
+TEST(DrawCursor, ThePenDownIconBlinksOverThePaint) {
+  using Icon = services::ConstBlockSpan (*)(const shell::IconSet&);
+  const Icon brushBlock = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+    return i.BrushBlock;
+  };
+  const Icon mist = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+    return i.SprayMistIcon;
+  };
+  const Icon brushIcon = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+    return i.BrushIcon;
+  };
+  struct Case {
+    draw::Tool tool;
+    bool pen, shown;
+    Icon icon;  // what shows over the picture, or nothing
+  };
+  using enum draw::Tool;
+  const Case cases[] = {
+      {kBrush, true, true, brushBlock},  {kBrush, true, false, nullptr},
+      {kSpray, true, true, mist},        {kSpray, true, false, nullptr},
+      {kBrush, false, false, brushIcon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.tool)) + " " + std::to_string(c.pen) + " " +
+                 std::to_string(c.shown));
+    DrawScreen e;
+    e.st().draw.DrawTool = c.tool;
+    e.st().draw.PenDown = c.pen;
+    e.st().cursor.DrawColour = 1;
+    e.st().cursor.CursorX = 100;
+    e.st().cursor.CursorY = 50;
+    e.host.blinkShown = c.shown;
+    e.host.keepScreens = true;
+    // The first wait paints (the brush stamps after its first poll); the
+    // screen of the second is the one looked at.
+    for (const char* key : {"x", "y"}) {
+      e.host.keys.push_back(key);
+      EXPECT_EQ(draw::AwaitDrawKey(e.editor), key);
+    }
+    ASSERT_EQ(e.host.screensAtWait.size(), 2u);
+    Canvas want;
+    want.machine.adapter().memory = e.machine.adapter().memory;  // the picture, painted
+    if (c.pen) {
+      EXPECT_NE(ScreenDifferences(want.Memory(), Canvas().Memory()), "") << "no paint";
+    }
+    if (c.icon) want.sv.PutBlock({100, 50}, c.icon(e.st().icons), services::kXor);
+    EXPECT_EQ(ScreenDifferences(e.host.screensAtWait[1], want.Memory()), "");
+  }
 }
 
 TEST(Spray, FiveDotsInTheSquareUnderTheCursorAndTheCursorPointClearedThreeTimesInFour) {

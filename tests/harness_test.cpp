@@ -55,6 +55,25 @@ TEST(Harness, DirectivesRunBeforeTheKeyThatFollowsThem) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(Harness, AWaitLetsTheProgramRunOnWithoutCountingAsIdle) {
+  // One tick is 54.9 ms: the program polls on, 1 ms a read, until the clock
+  // has moved that far; only then is the next key typed.
+  int polls = 0;
+  std::vector<double> seenAt;
+  const RunResult run = RunWith("{wait 1}a{wait 200}", [&](services::Services& sv) {
+    for (;;) {
+      ++polls;
+      if (!sv.PollKey().empty()) seenAt.push_back(sv.TimeOfDay() * 1000);
+    }
+    return 0;
+  });
+  EXPECT_EQ(seenAt, std::vector<double>{56});
+  EXPECT_EQ(run.timedTrace.front(), "56.0 key a");
+  // 200 ticks end at 57 + 10989 ms; the 2000 idle reads count from there.
+  EXPECT_EQ(run.timedTrace.back(), "13046.0 idle");
+  EXPECT_EQ(polls, 13046 + 1);  // every empty read, and the one that took the key
+}
+
 TEST(Harness, TypedAheadKeysFillTheBufferAndTheRestIsDropped) {
   std::string got;
   const RunResult run = RunWith("{ahead abcdefghijklmnopqrst}", [&](services::Services& sv) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness_runner.h"
+#include "tests/small_disk.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -276,6 +277,25 @@ TEST(SaveFailed, AFailedSaveShowsItsMessageAndHandsFailuresBackToTheExitQuestion
   EXPECT_EQ(After(later, "fail 54"),
             (std::vector<std::string>{"mode 0 80", "tone 3000 1", "idle"}));
   EXPECT_EQ(later.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+}
+
+TEST(SaveFailed, ASaveOverAnOldFileOnAFullDiskLeavesTheOldFileWhole) {
+  TempFolder scratch;
+  SmallDisk small(scratch.path() / "disk");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
+  const std::string old = PictureFile(PatternedMemory());
+  Write(small.path() / "a.pic", old);
+  small.Fill();
+  const RunResult run = RunScript(std::string(kPastTitle) + kDrawLine + Save("a.pic") + "y",
+                                  {.drive = small.path(), .resources = {}, .atEnd = {}});
+  ExpectMessageScreen(run, kSaveError);
+  EXPECT_TRUE(run.Traced("fail 61"));
+  EXPECT_EQ(Slurp(small.path() / "a.pic"), old);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(small.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.pic", "filler"}));
 }
 
 TEST(SavePicture, EveryWayOutOfTheDialogHandsFailuresBackToTheExitQuestion) {

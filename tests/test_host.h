@@ -29,6 +29,8 @@ class TestHost : public platform::Host {
   // When set, the text screen is kept at every empty read: what a person saw
   // while the program waited.
   bool keepScreens = false;
+  // The half of a blinking cursor the program sees.
+  bool blinkShown = false;
   std::vector<std::array<std::uint8_t, platform::kDisplayBytes>> screensAtWait;
   platform::Machine* machine = nullptr;
 
@@ -43,6 +45,7 @@ class TestHost : public platform::Host {
   void WaitUntilMs(double ms) override {
     if (ms > clockMs) clockMs = ms;
   }
+  bool CursorBlinkShown() override { return blinkShown; }
   void KeyboardEmpty(platform::KeyRead kind) override {
     ++emptyReads;
     if (keepScreens) screensAtWait.push_back(machine->adapter().memory);

@@ -41,6 +41,9 @@ class HeadlessHost final : public Host {
 
   double NowMs() override { return clockMs_; }
   void WaitUntilMs(double ms) override { clockMs_ = std::max(clockMs_, ms); }
+  // Always the hidden half: a dump shows the picture as painted, never a
+  // cursor caught at one moment of its blink.
+  bool CursorBlinkShown() override { return false; }
 
   void KeyboardRead() override {
     lastRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -49,13 +52,23 @@ class HeadlessHost final : public Host {
 
   void KeyboardEmpty(KeyRead kind) override {
     clockMs_ += kEmptyReadMs;
-    if (kind == KeyRead::kPoll) ++emptyPolls_;
+    // While a {wait} lasts the program runs on; its reads are not idleness.
+    if (waitingUntilMs_) {
+      if (clockMs_ < *waitingUntilMs_) return;
+      waitingUntilMs_.reset();
+    } else if (kind == KeyRead::kPoll) {
+      ++emptyPolls_;
+    }
     // Directives run now, in order, then the next key is typed.
     while (next_ < script_.size()) {
       const Step& step = script_[next_++];
       if (const auto* key = std::get_if<TypeKey>(&step)) {
         machine_->keyboard().Type(key->key);
         emptyPolls_ = 0;
+        return;
+      }
+      if (const auto* wait = std::get_if<WaitTicks>(&step); wait && wait->ticks > 0) {
+        waitingUntilMs_ = clockMs_ + TicksToMs(wait->ticks);
         return;
       }
       RunDirective(step);
@@ -93,6 +106,7 @@ class HeadlessHost final : public Host {
     if (const auto* ahead = std::get_if<TypeAhead>(&step)) {
       for (const auto& key : ahead->keys) machine_->keyboard().Type(key);
     } else if (const auto* wait = std::get_if<WaitTicks>(&step)) {
+      // Only among the directives at the end, where nothing runs any more.
       clockMs_ += TicksToMs(wait->ticks);
     } else if (const auto* shot = std::get_if<Shot>(&step)) {
       std::vector<Rgb> pixels(kScreenWidth * kScreenHeight);
@@ -118,6 +132,8 @@ class HeadlessHost final : public Host {
   std::mutex traceLock_;
   Machine* machine_ = nullptr;
   double clockMs_ = 0;
+  // The end of the {wait} in force: until then empty reads let the program run on.
+  std::optional<double> waitingUntilMs_;
   int emptyPolls_ = 0;
   std::atomic<std::chrono::steady_clock::rep> lastRead_{
       std::chrono::steady_clock::now().time_since_epoch().count()};

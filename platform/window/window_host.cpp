@@ -181,6 +181,8 @@ class WindowHost final : public Host {
     }
   }
 
+  bool CursorBlinkShown() override { return BlinkPhaseAt(NowMs()).cursorShown; }
+
   void KeyboardRead() override {
     lastReadMs_ = NowMs();
     // A key is being taken: its effect is shown at the next empty read.
