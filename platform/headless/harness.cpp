@@ -196,6 +196,7 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
 
   HeadlessHost host(std::move(script), std::move(atEnd), trace);
   Machine machine(host, Disk(options.drive, options.resources));
+  machine.printer().PrintThrough(options.printer);
   host.Attach(machine);
   host.TypeLeadingAhead();
   int status;
