@@ -9,6 +9,7 @@
 #include "shell/function_keys.h"
 #include "shell/icons.h"
 #include "shell/main_menu.h"
+#include "utilities/magnify.h"
 
 namespace zumbrix {
 
@@ -21,6 +22,7 @@ struct EditorState {
   shell::IconSet icons;
   draw::CursorState cursor;
   draw::DrawModeState draw;
+  utilities::MagnifierState magnifier;
 
   bool operator==(const EditorState&) const = default;
 };

@@ -60,6 +60,7 @@ class TestHost : public platform::Host {
                      std::string(event));
   }
   void Bell() override { ++bells; }
+  bool KeysFromScript() const override { return true; }
 
  private:
   int idlePolls_ = 0;

@@ -72,6 +72,8 @@ class HeadlessHost final : public Host {
     std::fprintf(trace_, "%.1f %.*s\n", clockMs_, static_cast<int>(event.size()), event.data());
   }
 
+  bool KeysFromScript() const override { return true; }
+
   void RunAtEnd() {
     for (const Step& step : atEnd_) RunDirective(step);
   }
