@@ -86,8 +86,7 @@ constexpr ViewerKey kViewerKeys[] = {
     {true, 'I', ViewerStep::kPrevious},  // PgUp
     {true, 'G', ViewerStep::kFirst},     // Home
     {true, 'O', ViewerStep::kLast},      // End
-    {false, ' ', ViewerStep::kStatusLine},
-    {false, '\x1b', ViewerStep::kBack},
+    {false, ' ', ViewerStep::kStatusLine}, {false, '\x1b', ViewerStep::kBack},
 };
 
 std::optional<ViewerStep> StepOf(const std::string& key) {

@@ -15,7 +15,7 @@ namespace {
 
 // The terminal's 16 colours (black, red, green, yellow, blue, magenta, cyan,
 // white, then the bright ones) as the adapter numbers them.
-constexpr std::array<std::uint8_t, 16> kAdapterColour = {0, 4, 2, 6, 1, 5, 3, 7,
+constexpr std::array<std::uint8_t, 16> kAdapterColour = {0, 4,  2,  6,  1, 5,  3,  7,
                                                          8, 12, 10, 14, 9, 13, 11, 15};
 constexpr int kDefaultForeground = 7, kDefaultBackground = 0;
 
@@ -68,23 +68,23 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {72, VTERM_KEY_UP, VTERM_MOD_NONE},         {80, VTERM_KEY_DOWN, VTERM_MOD_NONE},
-    {75, VTERM_KEY_LEFT, VTERM_MOD_NONE},       {77, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
-    {71, VTERM_KEY_HOME, VTERM_MOD_NONE},       {79, VTERM_KEY_END, VTERM_MOD_NONE},
-    {73, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},     {81, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
-    {82, VTERM_KEY_INS, VTERM_MOD_NONE},        {83, VTERM_KEY_DEL, VTERM_MOD_NONE},
-    {141, VTERM_KEY_UP, VTERM_MOD_CTRL},        {145, VTERM_KEY_DOWN, VTERM_MOD_CTRL},
-    {115, VTERM_KEY_LEFT, VTERM_MOD_CTRL},      {116, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
-    {119, VTERM_KEY_HOME, VTERM_MOD_CTRL},      {117, VTERM_KEY_END, VTERM_MOD_CTRL},
-    {132, VTERM_KEY_PAGEUP, VTERM_MOD_CTRL},    {118, VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL},
-    {146, VTERM_KEY_INS, VTERM_MOD_CTRL},       {147, VTERM_KEY_DEL, VTERM_MOD_CTRL},
-    {152, VTERM_KEY_UP, VTERM_MOD_ALT},         {154, VTERM_KEY_DOWN, VTERM_MOD_ALT},
-    {155, VTERM_KEY_LEFT, VTERM_MOD_ALT},       {157, VTERM_KEY_RIGHT, VTERM_MOD_ALT},
-    {151, VTERM_KEY_HOME, VTERM_MOD_ALT},       {159, VTERM_KEY_END, VTERM_MOD_ALT},
-    {153, VTERM_KEY_PAGEUP, VTERM_MOD_ALT},     {161, VTERM_KEY_PAGEDOWN, VTERM_MOD_ALT},
-    {162, VTERM_KEY_INS, VTERM_MOD_ALT},        {163, VTERM_KEY_DEL, VTERM_MOD_ALT},
-    {15, VTERM_KEY_TAB, VTERM_MOD_SHIFT},       {148, VTERM_KEY_TAB, VTERM_MOD_CTRL},
-    {165, VTERM_KEY_TAB, VTERM_MOD_ALT},        {1, VTERM_KEY_ESCAPE, VTERM_MOD_ALT},
+    {72, VTERM_KEY_UP, VTERM_MOD_NONE},       {80, VTERM_KEY_DOWN, VTERM_MOD_NONE},
+    {75, VTERM_KEY_LEFT, VTERM_MOD_NONE},     {77, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
+    {71, VTERM_KEY_HOME, VTERM_MOD_NONE},     {79, VTERM_KEY_END, VTERM_MOD_NONE},
+    {73, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},   {81, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
+    {82, VTERM_KEY_INS, VTERM_MOD_NONE},      {83, VTERM_KEY_DEL, VTERM_MOD_NONE},
+    {141, VTERM_KEY_UP, VTERM_MOD_CTRL},      {145, VTERM_KEY_DOWN, VTERM_MOD_CTRL},
+    {115, VTERM_KEY_LEFT, VTERM_MOD_CTRL},    {116, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
+    {119, VTERM_KEY_HOME, VTERM_MOD_CTRL},    {117, VTERM_KEY_END, VTERM_MOD_CTRL},
+    {132, VTERM_KEY_PAGEUP, VTERM_MOD_CTRL},  {118, VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL},
+    {146, VTERM_KEY_INS, VTERM_MOD_CTRL},     {147, VTERM_KEY_DEL, VTERM_MOD_CTRL},
+    {152, VTERM_KEY_UP, VTERM_MOD_ALT},       {154, VTERM_KEY_DOWN, VTERM_MOD_ALT},
+    {155, VTERM_KEY_LEFT, VTERM_MOD_ALT},     {157, VTERM_KEY_RIGHT, VTERM_MOD_ALT},
+    {151, VTERM_KEY_HOME, VTERM_MOD_ALT},     {159, VTERM_KEY_END, VTERM_MOD_ALT},
+    {153, VTERM_KEY_PAGEUP, VTERM_MOD_ALT},   {161, VTERM_KEY_PAGEDOWN, VTERM_MOD_ALT},
+    {162, VTERM_KEY_INS, VTERM_MOD_ALT},      {163, VTERM_KEY_DEL, VTERM_MOD_ALT},
+    {15, VTERM_KEY_TAB, VTERM_MOD_SHIFT},     {148, VTERM_KEY_TAB, VTERM_MOD_CTRL},
+    {165, VTERM_KEY_TAB, VTERM_MOD_ALT},      {1, VTERM_KEY_ESCAPE, VTERM_MOD_ALT},
     {14, VTERM_KEY_BACKSPACE, VTERM_MOD_ALT},
 };
 
@@ -97,8 +97,8 @@ struct FunctionKeys {
 };
 
 constexpr FunctionKeys kFunctionKeys[] = {
-    {59, 10, 1, VTERM_MOD_NONE},  {84, 10, 1, VTERM_MOD_SHIFT},  {94, 10, 1, VTERM_MOD_CTRL},
-    {104, 10, 1, VTERM_MOD_ALT},  {133, 2, 11, VTERM_MOD_NONE},  {135, 2, 11, VTERM_MOD_SHIFT},
+    {59, 10, 1, VTERM_MOD_NONE},  {84, 10, 1, VTERM_MOD_SHIFT}, {94, 10, 1, VTERM_MOD_CTRL},
+    {104, 10, 1, VTERM_MOD_ALT},  {133, 2, 11, VTERM_MOD_NONE}, {135, 2, 11, VTERM_MOD_SHIFT},
     {137, 2, 11, VTERM_MOD_CTRL}, {139, 2, 11, VTERM_MOD_ALT},
 };
 
@@ -175,7 +175,8 @@ void Terminal::Key(const std::string& key) {
     for (const FunctionKeys& run : kFunctionKeys)
       if (scanCode >= run.firstScanCode && scanCode < run.firstScanCode + run.count)
         return vterm_keyboard_key(
-            vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(run.firstKey + scanCode - run.firstScanCode)),
+            vt,
+            static_cast<VTermKey>(VTERM_KEY_FUNCTION(run.firstKey + scanCode - run.firstScanCode)),
             run.modifier);
     return;
   }

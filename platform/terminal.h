@@ -53,7 +53,7 @@ class Terminal {
   std::unique_ptr<VTerm, Deleter> vt_;
   int rows_;
   int columns_;
-  std::string output_;  // what the terminal answers, until taken
+  std::string output_;    // what the terminal answers, until taken
   bool started_ = false;  // past the terminal's own reset
   bool cursorVisible_ = true;
   std::optional<bool> blockCursor_;

@@ -34,7 +34,7 @@ constexpr const char* kTerminalType = "TERM=xterm-256color";
 // key; and the quiet that tells the answer is complete.
 constexpr int kStartMs = 5000;
 constexpr int kAnswerMs = 1000;
-constexpr int kQuietMs = 50;
+constexpr int kQuietMs = 30;
 constexpr int kLongestAnswerMs = 3000;  // a shell that never falls quiet
 // How long a person's run waits for the shell's output between two looks
 // at the keyboard.
@@ -204,7 +204,8 @@ class ShellSession {
     };
     bool answered = false;
     while (!shell_.Ended() && elapsed() < kLongestAnswerMs) {
-      const int wait = answered ? kQuietMs : static_cast<int>(std::max<long long>(0, ms - elapsed()));
+      const int wait =
+          answered ? kQuietMs : static_cast<int>(std::max<long long>(0, ms - elapsed()));
       if (Take(shell_.Read(wait))) {
         answered = true;
       } else if (answered || elapsed() >= ms) {

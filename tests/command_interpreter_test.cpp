@@ -1,6 +1,8 @@
 #include "platform/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -9,10 +11,12 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
 #include "tests/test_host.h"
@@ -303,7 +307,7 @@ TEST_F(CommandInterpreterTest, TeletypeDrawsGlyphsOnTheGraphicsScreen) {
 }
 
 TEST_F(CommandInterpreterTest, OtherCommandsAreBadCommands) {
-  for (const char* line : {"view abcd", "zoom wxyz", "dirx", "copy a b", "exit2"}) {
+  for (const char* line : {"viewer pixv", "zoomy magn", "dirx", "copy a b", "exit2"}) {
     ClearText(0x07);
     machine_->adapter().row = 3;
     machine_->adapter().column = 10;
@@ -315,48 +319,107 @@ TEST_F(CommandInterpreterTest, OtherCommandsAreBadCommands) {
   }
 }
 
-TEST_F(CommandInterpreterTest, InteractiveRunsCommandsUntilExit) {
-  MakeFile("PIC1.PIC", 16391);
-  Type("dix\br\r");
-  Type("zap\r");
-  Type("\r");
-  Type("EXIT\r");
-  RunCommandLine(*machine_, "");
-  EXPECT_TRUE(host_.keys.empty());
-  EXPECT_EQ(Row(1), "C:\\>dir");
-  EXPECT_EQ(Row(2), "");
-  EXPECT_EQ(Row(3), " Volume in drive C has no label");
-  EXPECT_EQ(Row(6), "PIC1     PIC    16391  12-23-26   5:32a");
-  EXPECT_TRUE(Row(7).starts_with("        1 File(s) ")) << Row(7);
-  EXPECT_EQ(Row(8), "");
-  EXPECT_EQ(Row(9), "C:\\>zap");
-  EXPECT_EQ(Row(10), "Bad command or file name");
-  EXPECT_EQ(Row(11), "");
-  EXPECT_EQ(Row(12), "C:\\>");
-  EXPECT_EQ(Row(13), "C:\\>EXIT");
-  EXPECT_EQ(machine_->adapter().row, 14);
-}
-
-TEST_F(CommandInterpreterTest, InteractiveClsAndVer) {
-  Type("ver\r");
-  Type("cls\r");
-  Type("exit\r");
+TEST_F(CommandInterpreterTest, ClsAndVer) {
   ClearText(0x1F);
-  RunCommandLine(*machine_, "");
-  EXPECT_EQ(Row(1), "C:\\>exit");
-  for (int row = 2; row <= kTextRows; ++row) EXPECT_EQ(Row(row), "") << row;
+  RunCommandLine(*machine_, "cls");
+  for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(Row(row), "") << row;
   EXPECT_EQ(Attribute(1, 1), 0x07);
   EXPECT_EQ(Attribute(25, 80), 0x07);
+  EXPECT_EQ(machine_->adapter().row, 1);
 
-  ClearText(0x07);
-  host_.keys.clear();
   RunCommandLine(*machine_, "ver");
   EXPECT_EQ(Row(2), "Zumbrix command interpreter 1.00");
 }
 
-TEST_F(CommandInterpreterTest, InteractiveWithoutExitEndsOnlyWhenTheHostStops) {
-  Type("dir\r");
+TEST_F(CommandInterpreterTest, PictureProgramsWithoutTheirLaunchWordSayHowTheyAreStarted) {
+  for (const char* line : {"view", "VIEW PIXV", "view pixv2", "zoom pixv", "Zoom", "zoom  magnx"}) {
+    ClearText(0x07);
+    machine_->adapter().row = 3;
+    machine_->adapter().column = 10;
+    const Adapter before = machine_->adapter();
+    RunCommandLine(*machine_, line);
+    const bool view = SameIgnoringCase(std::string_view(line).substr(0, 4), "view");
+    EXPECT_EQ(Row(4), view ? "Zumbrix picture viewer" : "Zumbrix magnifier") << line;
+    EXPECT_EQ(Row(5), view ? "Usage: VIEW pixv" : "Usage: ZOOM magn") << line;
+    EXPECT_EQ(machine_->adapter().mode, before.mode) << line;
+    EXPECT_EQ(KeysTaken(), 0) << line;
+  }
+}
+
+// The environment variable of the shell, set for a test and put back after.
+class ShellVariable {
+ public:
+  explicit ShellVariable(const char* value) {
+    if (const char* old = std::getenv("SHELL")) old_ = old;
+    if (value)
+      ::setenv("SHELL", value, 1);
+    else
+      ::unsetenv("SHELL");
+  }
+  ~ShellVariable() {
+    if (old_)
+      ::setenv("SHELL", old_->c_str(), 1);
+    else
+      ::unsetenv("SHELL");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
+  MakeFile("INDRIVE.TXT", 1);
+  struct Case {
+    const char* shell;  // nullptr: SHELL not set
+    const char* ran;    // what $0 shows
+  };
+  for (const Case c :
+       {Case{"/bin/bash", "/bin/bash"}, Case{nullptr, "/bin/sh"}, Case{"", "/bin/sh"}}) {
+    SCOPED_TRACE(c.shell ? c.shell : "unset");
+    ShellVariable shell(c.shell);
+    ClearText(0x07);
+    Type("echo $0 $TERM\r");
+    Type("ls\r");
+    Type("printf 'a\\033[31mb\\n'\r");
+    Type("exit\r");
+    RunCommandLine(*machine_, "");
+    EXPECT_TRUE(host_.keys.empty());
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kTextRows; ++row) rows.push_back(Row(row));
+    const auto shown = [&rows](const std::string& text) {
+      return std::find(rows.begin(), rows.end(), text) - rows.begin() + 1;
+    };
+    EXPECT_LE(shown(c.ran + std::string(" xterm-256color")), kTextRows);
+    EXPECT_LE(shown("INDRIVE.TXT"), kTextRows);  // it runs in the drive's folder
+    // The shell's colours reach the text screen: "b" in red on black.
+    const int colours = static_cast<int>(shown("ab"));
+    ASSERT_LE(colours, kTextRows);
+    EXPECT_EQ(Attribute(colours, 1), 0x07);
+    EXPECT_EQ(Attribute(colours, 2), 0x04);
+  }
+}
+
+TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
+  ShellVariable shell("/no/such/shell");
+  machine_->adapter().row = 3;
+  machine_->adapter().column = 10;
+  Type("x");
+  RunCommandLine(*machine_, "");
+  EXPECT_EQ(Row(4), "Cannot start the shell /no/such/shell: No such file or directory");
+  EXPECT_EQ(KeysTaken(), 0);
+}
+
+TEST_F(CommandInterpreterTest, AShellLeftRunningWhenTheRunStopsIsEnded) {
+  ShellVariable shell("/bin/sh");
+  const fs::path pidFile = root_ / "drive" / "pid";
+  Type("echo $$ > pid\r");
   EXPECT_THROW(RunCommandLine(*machine_, ""), RunStopped);
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  // Gone, and reaped: no process of that number is left.
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(CommandInterpreterTest, TypedNamesNeverReachAHostShell) {
