@@ -19,6 +19,7 @@
 #include "platform/dos_text.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
+#include "tests/pixels.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::platform {
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TestHost;
+using DisplayMemory = std::array<std::uint8_t, kDisplayBytes>;
 
 fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute) {
   std::tm local{};
@@ -346,27 +348,6 @@ TEST_F(CommandInterpreterTest, PictureProgramsWithoutTheirLaunchWordSayHowTheyAr
   }
 }
 
-// The environment variable of the shell, set for a test and put back after.
-class ShellVariable {
- public:
-  explicit ShellVariable(const char* value) {
-    if (const char* old = std::getenv("SHELL")) old_ = old;
-    if (value)
-      ::setenv("SHELL", value, 1);
-    else
-      ::unsetenv("SHELL");
-  }
-  ~ShellVariable() {
-    if (old_)
-      ::setenv("SHELL", old_->c_str(), 1);
-    else
-      ::unsetenv("SHELL");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
   MakeFile("INDRIVE.TXT", 1);
   struct Case {
@@ -376,7 +357,7 @@ TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
   for (const Case c :
        {Case{"/bin/bash", "/bin/bash"}, Case{nullptr, "/bin/sh"}, Case{"", "/bin/sh"}}) {
     SCOPED_TRACE(c.shell ? c.shell : "unset");
-    ShellVariable shell(c.shell);
+    testing::ShellVariable shell(c.shell);
     ClearText(0x07);
     Type("echo $0 $TERM\r");
     Type("ls\r");
@@ -400,7 +381,7 @@ TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
 }
 
 TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
-  ShellVariable shell("/no/such/shell");
+  testing::ShellVariable shell("/no/such/shell");
   machine_->adapter().row = 3;
   machine_->adapter().column = 10;
   Type("x");
@@ -410,7 +391,7 @@ TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
 }
 
 TEST_F(CommandInterpreterTest, AShellLeftRunningWhenTheRunStopsIsEnded) {
-  ShellVariable shell("/bin/sh");
+  testing::ShellVariable shell("/bin/sh");
   const fs::path pidFile = root_ / "drive" / "pid";
   Type("echo $$ > pid\r");
   EXPECT_THROW(RunCommandLine(*machine_, ""), RunStopped);
@@ -454,6 +435,131 @@ TEST_F(CommandInterpreterTest, TypedNamesNeverReachAHostShell) {
   RunCommandLine(*machine_, "dir $(ls).pic");
   EXPECT_EQ(Row(5), "File not found");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// A picture file of display memory patterned by `seed`, as the editor saves it.
+std::string PictureBytes(int seed, char segmentHigh = '\xB8') {
+  std::string bytes = std::string("\xFD\x00", 2) + segmentHigh + std::string("\x00\x00\x00\x40", 4);
+  for (int i = 0; i < kDisplayBytes; ++i)
+    bytes.push_back(static_cast<char>((i * seed + seed) & 0xFF));
+  return bytes;
+}
+
+DisplayMemory PatternedMemory(int seed) {
+  DisplayMemory memory{};
+  for (int i = 0; i < kDisplayBytes; ++i)
+    memory[i] = static_cast<std::uint8_t>((i * seed + seed) & 0xFF);
+  return memory;
+}
+
+// The characters of a text row drawn in inverse on the graphics screen.
+std::string InverseRow(const DisplayMemory& memory, int row) {
+  std::string text;
+  for (int column = 0; column < 80; ++column) {
+    Glyph cell;
+    for (int line = 0; line < 8; ++line)
+      cell[line] =
+          static_cast<std::uint8_t>(~memory[Adapter::PixelByte(column * 8, (row - 1) * 8 + line)]);
+    text.push_back(static_cast<char>(MatchGlyph(cell)));
+  }
+  return text;
+}
+
+bool SameAbove(const DisplayMemory& a, const DisplayMemory& b, int rows) {
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 640; x += 8)
+      if (a[Adapter::PixelByte(x, y)] != b[Adapter::PixelByte(x, y)]) return false;
+  return true;
+}
+
+TEST_F(CommandInterpreterTest, TheViewerStepsThroughThePictureFilesInNameOrder) {
+  std::ofstream(root_ / "drive" / "C.PIC", std::ios::binary) << PictureBytes(3);
+  std::ofstream(root_ / "drive" / "A.PIC", std::ios::binary) << PictureBytes(5);
+  // Not pictures to "Load a picture": the wrong segment, too short, a folder.
+  std::ofstream(root_ / "drive" / "B.PIC", std::ios::binary) << PictureBytes(7, '\0');
+  std::ofstream(root_ / "drive" / "D.PIC", std::ios::binary) << PictureBytes(9).substr(0, 100);
+  fs::create_directory(root_ / "drive" / "E.PIC");
+  const Adapter before = machine_->adapter();
+  const std::string right{'\0', 'M'}, left{'\0', 'K'}, pageDown{'\0', 'Q'};
+  host_.keys = {right, right, " ", left, pageDown, "\x1b"};
+  RunCommandLine(*machine_, "view pixv");
+  EXPECT_TRUE(host_.keys.empty());
+  struct Shown {
+    int seed;
+    bool status;
+  };
+  const Shown shown[] = {{5, true}, {3, true}, {3, true}, {3, false}, {5, false}, {3, false}};
+  ASSERT_EQ(host_.screensAtWait.size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    SCOPED_TRACE(i);
+    const DisplayMemory& screen = host_.screensAtWait[i];
+    const DisplayMemory picture = PatternedMemory(shown[i].seed);
+    if (!shown[i].status) {
+      EXPECT_TRUE(screen == picture);
+      continue;
+    }
+    // The picture above the status line, which names the file.
+    EXPECT_TRUE(SameAbove(screen, picture, 192));
+    const std::string status = InverseRow(screen, 25);
+    EXPECT_TRUE(status.starts_with(shown[i].seed == 5 ? " A.PIC   1 of 2" : " C.PIC   2 of 2"))
+        << status;
+    EXPECT_TRUE(status.ends_with("Esc: back ")) << status;
+  }
+  EXPECT_EQ(host_.bells, 1);  // Right on the last picture
+  // Back on the screen it found.
+  EXPECT_EQ(machine_->adapter().mode, 0);
+  EXPECT_TRUE(machine_->adapter().memory == before.memory);
+}
+
+TEST_F(CommandInterpreterTest, TheViewerWithoutPictureFilesSaysSo) {
+  MakeFile("NOTE.TXT", 16391);
+  host_.keys = {"x"};
+  RunCommandLine(*machine_, "view pixv");
+  EXPECT_EQ(Row(1), "No picture files");
+  EXPECT_EQ(Row(2), "Strike a key when ready . . .");
+  EXPECT_EQ(KeysTaken(), 1);
+  EXPECT_EQ(machine_->adapter().mode, 0);
+}
+
+TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceUnderAFaintGrid) {
+  Adapter& a = machine_->adapter();
+  a.mode = 2;
+  a.memory.fill(0);
+  // The piece patterned, everything around it set.
+  const auto piece = [](int x, int y) { return (x * 3 + y * 5) % 7 < 3; };
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (x > 80 || y > 40 || piece(x, y))
+        a.memory[Adapter::PixelByte(x, y)] |= Adapter::PixelMask(x);
+  const Adapter before = a;
+  host_.keys = {"x"};
+  RunCommandLine(*machine_, "zoom magn");
+  ASSERT_EQ(host_.screensAtWait.size(), 1u);
+  const DisplayMemory& zoomed = host_.screensAtWait[0];
+  const auto at = [&zoomed](int x, int y) { return testing::MemoryPixel(zoomed, x, y) == 1; };
+  // 81 x 41 cells of 7 x 4 from (36, 18), the grid's lines on their left and
+  // top edges and closing the right and bottom ones.
+  constexpr int kLeft = 36, kTop = 18, kRight = kLeft + 81 * 7, kBottom = kTop + 41 * 4;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < kLeft || x > kRight || y < kTop || y > kBottom) {
+        ASSERT_FALSE(at(x, y)) << x << "," << y;
+        continue;
+      }
+      const int dx = x - kLeft, dy = y - kTop;
+      const bool cell = x < kRight && y < kBottom && piece(dx / 7, dy / 4);
+      const bool onGrid = dx % 7 == 0 || dy % 4 == 0;
+      if (!onGrid) {
+        ASSERT_EQ(at(x, y), cell) << x << "," << y;
+      } else if (dx % 7 != 0 || dy % 4 != 0) {
+        // Faint: along a line every other pixel shows the grid, on either colour.
+        const int along = dx % 7 == 0 ? y : x;
+        ASSERT_EQ(at(x, y), cell != (along % 2 == 0)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(a.memory == before.memory);  // after the key, the screen as it was
+  EXPECT_EQ(a.mode, 2);
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <set>
 
 #include "platform/glyphs.h"
 #include "tests/pixels.h"
-#include "tests/png_image.h"
+#include "tests/printed_page.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -18,39 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Adapter;
-using platform::kInk;
-using platform::kPaper;
 
 constexpr int kDeviceFault = 25;
-
-// The paper row a row of the page shows: the page is the paper stretched
-// from 200 to 480 rows a screen.
-int PaperRow(int pageRow) {
-  return pageRow * 200 / 480;
-}
-
-// One text line of paper is 8 rows.
-constexpr int kLine = 8;
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
-}
-
-// "" when the page shows `dot(x, paperRow)` dark on white everywhere, else
-// where it does not.
-std::string PageDifferences(const Image& page, int paperRows,
-                            const std::function<bool(int, int)>& dot) {
-  if (page.width != 640) return "width " + std::to_string(page.width);
-  const int height = (paperRows * 480 + 199) / 200;
-  if (page.height != height)
-    return "height " + std::to_string(page.height) + ", not " + std::to_string(height);
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x)
-      if (page.At(x, y) != (dot(x, PaperRow(y)) ? kInk : kPaper))
-        return "at (" + std::to_string(x) + "," + std::to_string(y) + ")";
-  return "";
 }
 
 Adapter GraphicsScreen() {
@@ -119,9 +92,9 @@ TEST_F(PrinterTest, AJobIsOnePageOfItsLinesAndScreensAsTheyWereSeen) {
     ASSERT_EQ(printer.EndJob(), 0);
     const Image page = ReadPng(drive / platform::PageFileName(++number));
     // Two blank lines, the screen, one blank line.
-    EXPECT_EQ(PageDifferences(page, 3 * kLine + 200,
+    EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
                               [&](int x, int row) {
-                                const int y = row - 2 * kLine;
+                                const int y = row - 2 * kPaperLine;
                                 return y >= 0 && y < 200 && c.dot(c.screen, x, y);
                               }),
               "");
@@ -144,8 +117,9 @@ TEST_F(PrinterTest, PagesTakeTheFirstFreeNumberAndNeverReplaceAFile) {
   std::getline(std::ifstream(drive / "ZUMBP001.PNG"), kept);
   EXPECT_EQ(kept, "mine");
   // A page of one blank line.
-  EXPECT_EQ(PageDifferences(ReadPng(drive / "ZUMBP004.PNG"), kLine, [](int, int) { return false; }),
-            "");
+  EXPECT_EQ(
+      PageDifferences(ReadPng(drive / "ZUMBP004.PNG"), kPaperLine, [](int, int) { return false; }),
+      "");
   // No job, no page.
   EXPECT_EQ(printer.EndJob(), 0);
   EXPECT_FALSE(fs::exists(drive / "ZUMBP006.PNG"));
@@ -158,9 +132,9 @@ TEST_F(PrinterTest, ACommandTakesEachPageOnItsStandardInput) {
   ASSERT_EQ(printer.EndJob(), 0);
   const Image page = ReadPng(received);
   const Adapter screen = GraphicsScreen();
-  EXPECT_EQ(PageDifferences(page, 3 * kLine + 200,
+  EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
                             [&](int x, int row) {
-                              const int y = row - 2 * kLine;
+                              const int y = row - 2 * kPaperLine;
                               return y >= 0 && y < 200 && MemoryPixel(screen.memory, x, y) == 1;
                             }),
             "");
