@@ -36,7 +36,7 @@ TEST(CommandLine, HelpAndVersion) {
   const Ran help = RunZumbrix("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--headless", "--keys", "--keys-file", "--drive", "--resources",
-                             "--trace", "--at-end", "--version"})
+                             "--trace", "--at-end", "--printer", "--version"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   const Ran version = RunZumbrix("--version");
   EXPECT_EQ(version.status, 0);
