@@ -31,15 +31,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTerminalType = "TERM=xterm-256color";
 // How long a scripted run lets the shell answer: its first prompt, then each
-// key; and the quiet that tells the answer is complete.
+// key; and the quiet that tells the answer is complete, longer after Enter,
+// which may start a command. The answer is not complete while a command runs.
 constexpr int kStartMs = 5000;
 constexpr int kAnswerMs = 1000;
 constexpr int kQuietMs = 30;
+constexpr int kQuietAfterEnterMs = 100;
 constexpr int kLongestAnswerMs = 3000;  // a shell that never falls quiet
 // How long a person's run waits for the shell's output between two looks
 // at the keyboard.
 constexpr int kLookMs = 5;
 constexpr int kHangUpMs = 500;  // a shell left behind gets this long to go
+constexpr int kLastReads = 64;
 
 // The shell's process and the terminal's controlling side.
 class ShellProcess {
@@ -102,8 +105,9 @@ class ShellProcess {
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const int error =
-        ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, arguments, environment.data());
+    // A name without a folder is looked up on PATH.
+    const int error = ::posix_spawnp(&pid_, program.c_str(), &actions, &attributes, arguments,
+                                     environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
@@ -141,6 +145,13 @@ class ShellProcess {
 
   bool Ended() { return closed_ || Reaped(false); }
 
+  // A command of the shell's holds the terminal: a process group other than
+  // the shell's own is in its foreground.
+  bool CommandRunning() const {
+    const pid_t foreground = ::tcgetpgrp(master_);
+    return foreground > 0 && foreground != pid_;
+  }
+
  private:
   bool Reaped(bool wait) {
     if (reaped_) return true;
@@ -163,7 +174,7 @@ class ShellSession {
 
   void Run() {
     const bool scripted = machine_.host().KeysFromScript();
-    if (scripted) Settle(kStartMs);
+    if (scripted) Settle(kStartMs, kQuietMs);
     for (;;) {
       Show();
       if (shell_.Ended()) break;
@@ -172,13 +183,13 @@ class ShellSession {
       if (const auto key = machine_.ReadKey(KeyRead::kPoll)) {
         terminal_.Key(*key);
         Answer();
-        if (scripted) Settle(kAnswerMs);
+        if (scripted) Settle(kAnswerMs, *key == "\r" ? kQuietAfterEnterMs : kQuietMs);
       } else {
         Take(shell_.Read(scripted ? 0 : kLookMs));
       }
     }
-    // What the shell wrote last.
-    while (Take(shell_.Read(0))) {
+    // What the shell wrote last (a job it left behind may write on).
+    for (int read = 0; read < kLastReads && Take(shell_.Read(0)); ++read) {
     }
     Show();
   }
@@ -196,8 +207,9 @@ class ShellSession {
   void Answer() { shell_.Write(terminal_.TakeOutput()); }
 
   // Waits up to `ms` for the shell to answer, then until it has been quiet
-  // for a while (or the longest answer is over, or it has ended).
-  void Settle(int ms) {
+  // for `quietMs` with no command running (or the longest answer is over, or
+  // it has ended).
+  void Settle(int ms, int quietMs) {
     const auto start = Clock::now();
     const auto elapsed = [&start] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -205,8 +217,10 @@ class ShellSession {
     bool answered = false;
     while (!shell_.Ended() && elapsed() < kLongestAnswerMs) {
       const int wait =
-          answered ? kQuietMs : static_cast<int>(std::max<long long>(0, ms - elapsed()));
+          answered ? quietMs : static_cast<int>(std::max<long long>(0, ms - elapsed()));
       if (Take(shell_.Read(wait))) {
+        answered = true;
+      } else if (shell_.CommandRunning()) {
         answered = true;
       } else if (answered || elapsed() >= ms) {
         return;

@@ -16,7 +16,8 @@ class Machine;
 
 void RunUserShell(Machine& machine);
 
-// The shell that runs: $SHELL when it is set and not empty, else /bin/sh.
+// The shell that runs: $SHELL when it is set and not empty (a name without a
+// folder looked up on PATH), else /bin/sh.
 std::string UserShellPath();
 
 }  // namespace zumbrix::platform
