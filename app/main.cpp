@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert.");
   app.set_version_flag("--version", std::string("zumbrix ") + ZUMBRIX_VERSION);
   bool headless = false;
-  std::string keys, keysFile, drive = ".", resources, trace, atEnd;
+  std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
   int scale = 3;
   bool mute = false;
   app.add_flag("--headless", headless, "run without a window, keys from a script");
@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
   app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008");
   app.add_option("--trace", trace, "write the event log to FILE (-: standard output)");
   app.add_option("--at-end", atEnd, "directives ({shot}, {mem}, {text}) run when the run ends");
+  app.add_option("--printer", printer,
+                 "hand each printed page, a PNG, to CMD on its standard input (CMD is split into "
+                 "words and run without a shell); by default pages are ZUMBP001.PNG ... in the "
+                 "drive");
   app.add_option("--scale", scale, "the window's start size, in multiples of 640 x 480")
       ->check(CLI::Range(1, 8));
   app.add_flag("--mute", mute, "silence the window's speaker");
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
   options.resources = resources.empty() ? DefaultResources() : fs::path(resources);
   options.traceFile = trace;
   options.atEnd = atEnd;
+  options.printer = printer;
   if (!keysFile.empty()) {
     if (!ReadAll(keysFile, options.keys)) {
       std::cerr << "zumbrix: cannot read the key script " << keysFile << "\n";
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
     window.scale = scale;
     window.mute = mute;
     window.traceFile = trace;
+    window.printer = printer;
     return zumbrix::platform::window::RunWindow(window, program, std::cerr);
 #else
     // The same arguments, with the resources as found from here: the window

@@ -9,8 +9,11 @@
 
 #include "platform/dos_text.h"
 #include "platform/glyphs.h"
+#include "platform/launch_words.h"
 #include "platform/machine.h"
+#include "platform/picture_programs.h"
 #include "platform/text_cells.h"
+#include "platform/user_shell.h"
 
 namespace zumbrix::platform {
 
@@ -20,7 +23,6 @@ constexpr std::uint8_t kBlankAttribute = 0x07;
 // The teletype draws on the 320 x 200 screen in its colour 1.
 constexpr int kTeletypeColour = 1;
 constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
-constexpr std::size_t kMaxLineLength = 127;
 constexpr std::string_view kVersionLine = "Zumbrix command interpreter 1.00";
 
 bool IsBlank(char c) {
@@ -56,42 +58,6 @@ void LineFeed(Adapter& adapter, int columns) {
   else
     ScrollUp(adapter, columns);
 }
-
-// Output of the interpreter: lines through the teletype, with the screenful
-// pause of "dir /p".
-class Console {
- public:
-  explicit Console(Machine& machine) : machine_(machine) {}
-
-  void Put(unsigned char ch) { TeletypeOutput(machine_, ch); }
-  void Text(std::string_view text) {
-    for (char c : text) Put(static_cast<unsigned char>(c));
-  }
-  void NewLine() { Text("\r\n"); }
-  void StartLine() {
-    if (machine_.adapter().column != 1) NewLine();
-  }
-  void Line(std::string_view text) {
-    if (paging_ && linesSincePause_ == kPageLines) {
-      Text("Strike a key when ready . . . ");
-      machine_.ReadKey(KeyRead::kWait);
-      NewLine();
-      linesSincePause_ = 0;
-    }
-    Text(text);
-    NewLine();
-    ++linesSincePause_;
-  }
-  void Paging(bool on) {
-    paging_ = on;
-    linesSincePause_ = 0;
-  }
-
- private:
-  Machine& machine_;
-  bool paging_ = false;
-  int linesSincePause_ = 0;
-};
 
 // "dir" arguments: the name and the switches /W and /P, which may follow the
 // name or be glued to it ("dir x.pic/w"). A slash that starts no switch is a
@@ -246,66 +212,97 @@ void ClearScreen(Adapter& adapter) {
   adapter.column = 1;
 }
 
-enum class Outcome { kDone, kCleared, kExit };
+// The picture programs, each with the one argument it expects.
+struct PictureProgram {
+  std::string_view command;
+  std::string_view launchWord;
+  std::string_view title;
+  void (*run)(Machine&);
+};
 
-// One command of either kind of run; the typed text is matched against the
-// internal commands and the drive's entries, never handed to a host shell.
-Outcome RunOne(Machine& machine, Console& console, std::string_view line) {
+constexpr PictureProgram kPicturePrograms[] = {
+    {"view", kViewerLaunchWord, "Zumbrix picture viewer", RunViewer},
+    {"zoom", kMagnifierLaunchWord, "Zumbrix magnifier", RunMagnifier},
+};
+
+// Run with any other argument, a program says how it is started.
+void StartPictureProgram(Machine& machine, Console& console, const PictureProgram& program,
+                         std::string_view arguments) {
+  if (Trim(arguments) == program.launchWord) {
+    program.run(machine);
+    return;
+  }
+  console.StartLine();
+  console.Line(program.title);
+  console.Line("Usage: " + UpperCase(program.command) + " " + std::string(program.launchWord));
+}
+
+// One command; the typed text is matched against the internal commands and
+// the drive's entries, never handed to a host shell.
+void RunOne(Machine& machine, Console& console, std::string_view line) {
   line = Trim(line);
-  if (line.empty()) return Outcome::kDone;
+  if (line.empty()) return;
   const std::size_t end = std::min(line.find_first_of(" \t/"), line.size());
   const std::string_view command = line.substr(0, end);
   const std::string_view rest = line.substr(end);
+  for (const PictureProgram& program : kPicturePrograms) {
+    if (SameIgnoringCase(command, program.command)) {
+      StartPictureProgram(machine, console, program, rest);
+      return;
+    }
+  }
   if (SameIgnoringCase(command, "dir")) {
     Dir(machine, console, rest);
   } else if (SameIgnoringCase(command, "cls")) {
     ClearScreen(machine.adapter());
-    return Outcome::kCleared;
   } else if (SameIgnoringCase(command, "ver")) {
     console.StartLine();
     console.Line("");
     console.Line(kVersionLine);
-  } else if (SameIgnoringCase(command, "exit")) {
-    return Outcome::kExit;
-  } else {
+  } else if (!SameIgnoringCase(command, "exit")) {
     console.StartLine();
     console.Line("Bad command or file name");
-  }
-  return Outcome::kDone;
-}
-
-std::string ReadCommandLine(Machine& machine, Console& console) {
-  std::string line;
-  for (;;) {
-    const auto key = machine.ReadKey(KeyRead::kWait);
-    if (!key || key->size() != 1) continue;
-    const auto code = static_cast<unsigned char>((*key)[0]);
-    if (code == 13) return line;
-    if (code == 8) {
-      if (line.empty()) continue;
-      line.pop_back();
-      console.Text("\b \b");
-    } else if (code >= 32 && code <= 126 && line.size() < kMaxLineLength) {
-      line.push_back(static_cast<char>(code));
-      console.Put(code);
-    }
-  }
-}
-
-void RunInteractive(Machine& machine, Console& console) {
-  for (;;) {
-    console.StartLine();
-    console.Text("C:\\>");
-    const std::string line = ReadCommandLine(machine, console);
-    console.NewLine();
-    const Outcome outcome = RunOne(machine, console, line);
-    if (outcome == Outcome::kExit) return;
-    // A blank line parts a command's output from the next prompt.
-    if (outcome == Outcome::kDone && !Trim(line).empty()) console.NewLine();
   }
 }
 
 }  // namespace
+
+void Console::Put(unsigned char ch) {
+  TeletypeOutput(machine_, ch);
+}
+
+void Console::Text(std::string_view text) {
+  for (char c : text) Put(static_cast<unsigned char>(c));
+}
+
+void Console::NewLine() {
+  Text("\r\n");
+}
+
+void Console::StartLine() {
+  if (machine_.adapter().column != 1) NewLine();
+}
+
+void Console::Line(std::string_view text) {
+  if (paging_ && linesSincePause_ == kPageLines) {
+    Pause();
+    linesSincePause_ = 0;
+  }
+  Text(text);
+  NewLine();
+  ++linesSincePause_;
+}
+
+void Console::Paging(bool on) {
+  paging_ = on;
+  linesSincePause_ = 0;
+}
+
+void Console::Pause() {
+  Text("Strike a key when ready . . . ");
+  machine_.ReadKey(KeyRead::kWait);
+  NewLine();
+}
 
 void TeletypeOutput(Machine& machine, unsigned char ch) {
   Adapter& adapter = machine.adapter();
@@ -342,11 +339,11 @@ void TeletypeOutput(Machine& machine, unsigned char ch) {
 }
 
 void RunCommandLine(Machine& machine, std::string_view line) {
-  Console console(machine);
   if (line.empty()) {
-    RunInteractive(machine, console);
+    RunUserShell(machine);
     return;
   }
+  Console console(machine);
   RunOne(machine, console, line);
 }
 

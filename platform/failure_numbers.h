@@ -28,4 +28,10 @@ enum FailureNumber : int {
   kPathNotFound = 76,
 };
 
+// Thrown by the machine where a device's trouble comes to light outside the
+// call that caused it (a print job's page, at the next keyboard read).
+struct DeviceFailure {
+  int number;
+};
+
 }  // namespace zumbrix::platform

@@ -39,6 +39,10 @@ class Host {
   virtual void SpeakerChanged() {}
   // The standard bell.
   virtual void Bell() {}
+  // Whether keys come from a script, which types the next one as soon as a
+  // read finds the buffer empty, rather than from a person. A program that
+  // runs beside ours (a shell) then lets its output settle before each read.
+  virtual bool KeysFromScript() const { return false; }
 };
 
 }  // namespace zumbrix::platform

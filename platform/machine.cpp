@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include "platform/failure_numbers.h"
+
 namespace zumbrix::platform {
 
 Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
@@ -10,6 +12,7 @@ Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
 }
 
 std::optional<std::string> Machine::ReadKey(KeyRead kind) {
+  if (const int failure = printer_.EndJob()) throw DeviceFailure{failure};
   for (;;) {
     host_.KeyboardRead();
     if (auto key = keyboard_.Take()) {

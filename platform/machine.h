@@ -28,7 +28,9 @@ class Machine {
 
   // The BIOS keyboard read: takes a waiting key (traced as "key K"). An empty
   // buffer lets the host act once and returns nothing for kPoll; for kWait it
-  // goes on until a key comes.
+  // goes on until a key comes. The program now waits for a key, so a print
+  // job in progress ends first; a page the printer cannot take throws
+  // DeviceFailure.
   std::optional<std::string> ReadKey(KeyRead kind);
 
  private:
@@ -37,7 +39,7 @@ class Machine {
   Keyboard keyboard_;
   Speaker speaker_;
   Disk disk_;
-  Printer printer_;
+  Printer printer_{disk_};
 };
 
 }  // namespace zumbrix::platform

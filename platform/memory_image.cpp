@@ -39,12 +39,16 @@ bool NamesDisplayMemory(const MemoryImageHeader& header) {
          static_cast<std::size_t>(header.offset) + header.length <= kDisplayBytes;
 }
 
+bool IsPictureFile(const MemoryImageHeader& header, std::uintmax_t size) {
+  // The load dialog compares the last five digits of the size "dir" lists.
+  constexpr std::uintmax_t kSizeDigits = 100000;
+  return size % kSizeDigits == kPictureFileBytes % kSizeDigits && NamesDisplayMemory(header) &&
+         size >= kMemoryImageHeaderBytes + header.length;
+}
+
 bool IsPictureFile(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kSizeDigits = 100000;
-  if (bytes.size() % kSizeDigits != kPictureFileBytes % kSizeDigits) return false;
   const auto header = ReadMemoryImageHeader(bytes);
-  return header && NamesDisplayMemory(*header) &&
-         bytes.size() >= kMemoryImageHeaderBytes + header->length;
+  return header && IsPictureFile(*header, bytes.size());
 }
 
 }  // namespace zumbrix::platform

@@ -37,5 +37,7 @@ bool NamesDisplayMemory(const MemoryImageHeader& header);
 // A picture file as the load dialog accepts one: the last five digits of its
 // size read 16391, and its header names display memory whose bytes it holds.
 bool IsPictureFile(std::span<const std::uint8_t> bytes);
+// The same test on a file's header and size alone.
+bool IsPictureFile(const MemoryImageHeader& header, std::uintmax_t size);
 
 }  // namespace zumbrix::platform

@@ -13,6 +13,10 @@ namespace zumbrix::platform {
 
 using Rgb = std::uint32_t;  // 0x00RRGGBB
 
+// The height the 640 pixel wide picture has at the 4:3 shape of the monitor
+// it was made for: each pixel is 1 wide by 2.4 tall.
+inline constexpr int kShownHeight = 480;
+
 // The 16 colours of the text screen, the adapter's usual RGB values.
 extern const std::array<Rgb, 16> kPalette;
 

@@ -42,19 +42,22 @@ void Services::LoadScreenImage(std::string_view name) {
 
 void Services::RunCommand(std::string_view commandLine) {
   machine_.host().Trace("run \"" + std::string(commandLine) + "\"");
-  platform::RunCommandLine(machine_, commandLine);
+  try {
+    platform::RunCommandLine(machine_, commandLine);
+  } catch (const platform::DeviceFailure& failure) {
+    // A print job of ours ended at the command's first keyboard read.
+    Fail(failure.number);
+  }
 }
 
 void Services::PrinterNewLine() {
   machine_.host().Trace("printer line");
-  platform::Printer& printer = machine_.printer();
-  if (printer.trouble) Fail(printer.trouble);
-  printer.output.push_back({false, {}});
+  if (const int failure = machine_.printer().NewLine()) Fail(failure);
 }
 
 void Services::PrintScreen() {
   machine_.host().Trace("printer screen");
-  machine_.printer().output.push_back({true, adapter()});
+  machine_.printer().PrintScreen(adapter());
 }
 
 }  // namespace zumbrix::services

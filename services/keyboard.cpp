@@ -52,7 +52,11 @@ bool ParseEntry(const std::string& line, std::string& entry) {
 }  // namespace
 
 std::string Services::ReadKeyString(platform::KeyRead kind) {
-  return machine_.ReadKey(kind).value_or(std::string());
+  try {
+    return machine_.ReadKey(kind).value_or(std::string());
+  } catch (const platform::DeviceFailure& failure) {
+    Fail(failure.number);
+  }
 }
 
 // PollKey reads only the keyboard buffer. A scan code that WaitKey held back

@@ -10,6 +10,7 @@
 #include "shell/function_keys.h"
 #include "shell/icons.h"
 #include "shell/main_menu.h"
+#include "utilities/magnify.h"
 
 namespace zumbrix {
 
@@ -23,6 +24,7 @@ struct EditorState {
   draw::CursorState cursor;
   draw::DrawModeState draw;
   draw::BlockToolState block;
+  utilities::MagnifierState magnifier;
 
   bool operator==(const EditorState&) const = default;
 };

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/launch_words.h"
+
 namespace zumbrix {
 class Editor;
 }
@@ -30,8 +32,8 @@ struct MenuState {
 inline constexpr int kMenuFirstRow = 11, kMenuLastRow = 17;
 inline constexpr int kMenuFirstColumn = 8, kMenuLastColumn = 56;
 
-// The viewer's launch word: the single argument our outside viewer expects.
-inline constexpr std::string_view kViewerLaunchWord = "pixv";
+// The viewer's launch word: the single argument the viewer program expects.
+inline constexpr std::string_view kViewerLaunchWord = platform::kViewerLaunchWord;
 
 // Draws the menu, runs its key loop and dispatches the chosen item, for ever.
 [[noreturn]] void MainMenu(Editor& e);

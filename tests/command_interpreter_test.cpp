@@ -1,6 +1,8 @@
 #include "platform/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -9,12 +11,15 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/glyphs.h"
 #include "platform/machine.h"
+#include "tests/pixels.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::platform {
@@ -23,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TestHost;
+using DisplayMemory = std::array<std::uint8_t, kDisplayBytes>;
 
 fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute) {
   std::tm local{};
@@ -303,7 +309,7 @@ TEST_F(CommandInterpreterTest, TeletypeDrawsGlyphsOnTheGraphicsScreen) {
 }
 
 TEST_F(CommandInterpreterTest, OtherCommandsAreBadCommands) {
-  for (const char* line : {"view abcd", "zoom wxyz", "dirx", "copy a b", "exit2"}) {
+  for (const char* line : {"viewer pixv", "zoomy magn", "dirx", "copy a b", "exit2"}) {
     ClearText(0x07);
     machine_->adapter().row = 3;
     machine_->adapter().column = 10;
@@ -315,48 +321,86 @@ TEST_F(CommandInterpreterTest, OtherCommandsAreBadCommands) {
   }
 }
 
-TEST_F(CommandInterpreterTest, InteractiveRunsCommandsUntilExit) {
-  MakeFile("PIC1.PIC", 16391);
-  Type("dix\br\r");
-  Type("zap\r");
-  Type("\r");
-  Type("EXIT\r");
-  RunCommandLine(*machine_, "");
-  EXPECT_TRUE(host_.keys.empty());
-  EXPECT_EQ(Row(1), "C:\\>dir");
-  EXPECT_EQ(Row(2), "");
-  EXPECT_EQ(Row(3), " Volume in drive C has no label");
-  EXPECT_EQ(Row(6), "PIC1     PIC    16391  12-23-26   5:32a");
-  EXPECT_TRUE(Row(7).starts_with("        1 File(s) ")) << Row(7);
-  EXPECT_EQ(Row(8), "");
-  EXPECT_EQ(Row(9), "C:\\>zap");
-  EXPECT_EQ(Row(10), "Bad command or file name");
-  EXPECT_EQ(Row(11), "");
-  EXPECT_EQ(Row(12), "C:\\>");
-  EXPECT_EQ(Row(13), "C:\\>EXIT");
-  EXPECT_EQ(machine_->adapter().row, 14);
-}
-
-TEST_F(CommandInterpreterTest, InteractiveClsAndVer) {
-  Type("ver\r");
-  Type("cls\r");
-  Type("exit\r");
+TEST_F(CommandInterpreterTest, ClsAndVer) {
   ClearText(0x1F);
-  RunCommandLine(*machine_, "");
-  EXPECT_EQ(Row(1), "C:\\>exit");
-  for (int row = 2; row <= kTextRows; ++row) EXPECT_EQ(Row(row), "") << row;
+  RunCommandLine(*machine_, "cls");
+  for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(Row(row), "") << row;
   EXPECT_EQ(Attribute(1, 1), 0x07);
   EXPECT_EQ(Attribute(25, 80), 0x07);
+  EXPECT_EQ(machine_->adapter().row, 1);
 
-  ClearText(0x07);
-  host_.keys.clear();
   RunCommandLine(*machine_, "ver");
   EXPECT_EQ(Row(2), "Zumbrix command interpreter 1.00");
 }
 
-TEST_F(CommandInterpreterTest, InteractiveWithoutExitEndsOnlyWhenTheHostStops) {
-  Type("dir\r");
+TEST_F(CommandInterpreterTest, PictureProgramsWithoutTheirLaunchWordSayHowTheyAreStarted) {
+  for (const char* line : {"view", "VIEW PIXV", "view pixv2", "zoom pixv", "Zoom", "zoom  magnx"}) {
+    ClearText(0x07);
+    machine_->adapter().row = 3;
+    machine_->adapter().column = 10;
+    const Adapter before = machine_->adapter();
+    RunCommandLine(*machine_, line);
+    const bool view = SameIgnoringCase(std::string_view(line).substr(0, 4), "view");
+    EXPECT_EQ(Row(4), view ? "Zumbrix picture viewer" : "Zumbrix magnifier") << line;
+    EXPECT_EQ(Row(5), view ? "Usage: VIEW pixv" : "Usage: ZOOM magn") << line;
+    EXPECT_EQ(machine_->adapter().mode, before.mode) << line;
+    EXPECT_EQ(KeysTaken(), 0) << line;
+  }
+}
+
+TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
+  MakeFile("INDRIVE.TXT", 1);
+  struct Case {
+    const char* shell;  // nullptr: SHELL not set
+    const char* ran;    // what $0 shows
+  };
+  for (const Case c :
+       {Case{"/bin/bash", "/bin/bash"}, Case{nullptr, "/bin/sh"}, Case{"", "/bin/sh"}}) {
+    SCOPED_TRACE(c.shell ? c.shell : "unset");
+    testing::ShellVariable shell(c.shell);
+    ClearText(0x07);
+    Type("echo $0 $TERM\r");
+    Type("ls\r");
+    Type("printf 'a\\033[31mb\\n'\r");
+    Type("exit\r");
+    RunCommandLine(*machine_, "");
+    EXPECT_TRUE(host_.keys.empty());
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kTextRows; ++row) rows.push_back(Row(row));
+    const auto shown = [&rows](const std::string& text) {
+      return std::find(rows.begin(), rows.end(), text) - rows.begin() + 1;
+    };
+    EXPECT_LE(shown(c.ran + std::string(" xterm-256color")), kTextRows);
+    EXPECT_LE(shown("INDRIVE.TXT"), kTextRows);  // it runs in the drive's folder
+    // The shell's colours reach the text screen: "b" in red on black.
+    const int colours = static_cast<int>(shown("ab"));
+    ASSERT_LE(colours, kTextRows);
+    EXPECT_EQ(Attribute(colours, 1), 0x07);
+    EXPECT_EQ(Attribute(colours, 2), 0x04);
+  }
+}
+
+TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
+  testing::ShellVariable shell("/no/such/shell");
+  machine_->adapter().row = 3;
+  machine_->adapter().column = 10;
+  Type("x");
+  RunCommandLine(*machine_, "");
+  EXPECT_EQ(Row(4), "Cannot start the shell /no/such/shell: No such file or directory");
+  EXPECT_EQ(KeysTaken(), 0);
+}
+
+TEST_F(CommandInterpreterTest, AShellLeftRunningWhenTheRunStopsIsEnded) {
+  testing::ShellVariable shell("/bin/sh");
+  const fs::path pidFile = root_ / "drive" / "pid";
+  Type("echo $$ > pid\r");
   EXPECT_THROW(RunCommandLine(*machine_, ""), RunStopped);
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  // Gone, and reaped: no process of that number is left.
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(CommandInterpreterTest, TypedNamesNeverReachAHostShell) {
@@ -391,6 +435,131 @@ TEST_F(CommandInterpreterTest, TypedNamesNeverReachAHostShell) {
   RunCommandLine(*machine_, "dir $(ls).pic");
   EXPECT_EQ(Row(5), "File not found");
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// A picture file of display memory patterned by `seed`, as the editor saves it.
+std::string PictureBytes(int seed, char segmentHigh = '\xB8') {
+  std::string bytes = std::string("\xFD\x00", 2) + segmentHigh + std::string("\x00\x00\x00\x40", 4);
+  for (int i = 0; i < kDisplayBytes; ++i)
+    bytes.push_back(static_cast<char>((i * seed + seed) & 0xFF));
+  return bytes;
+}
+
+DisplayMemory PatternedMemory(int seed) {
+  DisplayMemory memory{};
+  for (int i = 0; i < kDisplayBytes; ++i)
+    memory[i] = static_cast<std::uint8_t>((i * seed + seed) & 0xFF);
+  return memory;
+}
+
+// The characters of a text row drawn in inverse on the graphics screen.
+std::string InverseRow(const DisplayMemory& memory, int row) {
+  std::string text;
+  for (int column = 0; column < 80; ++column) {
+    Glyph cell;
+    for (int line = 0; line < 8; ++line)
+      cell[line] =
+          static_cast<std::uint8_t>(~memory[Adapter::PixelByte(column * 8, (row - 1) * 8 + line)]);
+    text.push_back(static_cast<char>(MatchGlyph(cell)));
+  }
+  return text;
+}
+
+bool SameAbove(const DisplayMemory& a, const DisplayMemory& b, int rows) {
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 640; x += 8)
+      if (a[Adapter::PixelByte(x, y)] != b[Adapter::PixelByte(x, y)]) return false;
+  return true;
+}
+
+TEST_F(CommandInterpreterTest, TheViewerStepsThroughThePictureFilesInNameOrder) {
+  std::ofstream(root_ / "drive" / "C.PIC", std::ios::binary) << PictureBytes(3);
+  std::ofstream(root_ / "drive" / "A.PIC", std::ios::binary) << PictureBytes(5);
+  // Not pictures to "Load a picture": the wrong segment, too short, a folder.
+  std::ofstream(root_ / "drive" / "B.PIC", std::ios::binary) << PictureBytes(7, '\0');
+  std::ofstream(root_ / "drive" / "D.PIC", std::ios::binary) << PictureBytes(9).substr(0, 100);
+  fs::create_directory(root_ / "drive" / "E.PIC");
+  const Adapter before = machine_->adapter();
+  const std::string right{'\0', 'M'}, left{'\0', 'K'}, pageDown{'\0', 'Q'};
+  host_.keys = {right, right, " ", left, pageDown, "\x1b"};
+  RunCommandLine(*machine_, "view pixv");
+  EXPECT_TRUE(host_.keys.empty());
+  struct Shown {
+    int seed;
+    bool status;
+  };
+  const Shown shown[] = {{5, true}, {3, true}, {3, true}, {3, false}, {5, false}, {3, false}};
+  ASSERT_EQ(host_.screensAtWait.size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    SCOPED_TRACE(i);
+    const DisplayMemory& screen = host_.screensAtWait[i];
+    const DisplayMemory picture = PatternedMemory(shown[i].seed);
+    if (!shown[i].status) {
+      EXPECT_TRUE(screen == picture);
+      continue;
+    }
+    // The picture above the status line, which names the file.
+    EXPECT_TRUE(SameAbove(screen, picture, 192));
+    const std::string status = InverseRow(screen, 25);
+    EXPECT_TRUE(status.starts_with(shown[i].seed == 5 ? " A.PIC   1 of 2" : " C.PIC   2 of 2"))
+        << status;
+    EXPECT_TRUE(status.ends_with("Esc: back ")) << status;
+  }
+  EXPECT_EQ(host_.bells, 1);  // Right on the last picture
+  // Back on the screen it found.
+  EXPECT_EQ(machine_->adapter().mode, 0);
+  EXPECT_TRUE(machine_->adapter().memory == before.memory);
+}
+
+TEST_F(CommandInterpreterTest, TheViewerWithoutPictureFilesSaysSo) {
+  MakeFile("NOTE.TXT", 16391);
+  host_.keys = {"x"};
+  RunCommandLine(*machine_, "view pixv");
+  EXPECT_EQ(Row(1), "No picture files");
+  EXPECT_EQ(Row(2), "Strike a key when ready . . .");
+  EXPECT_EQ(KeysTaken(), 1);
+  EXPECT_EQ(machine_->adapter().mode, 0);
+}
+
+TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceUnderAFaintGrid) {
+  Adapter& a = machine_->adapter();
+  a.mode = 2;
+  a.memory.fill(0);
+  // The piece patterned, everything around it set.
+  const auto piece = [](int x, int y) { return (x * 3 + y * 5) % 7 < 3; };
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (x > 80 || y > 40 || piece(x, y))
+        a.memory[Adapter::PixelByte(x, y)] |= Adapter::PixelMask(x);
+  const Adapter before = a;
+  host_.keys = {"x"};
+  RunCommandLine(*machine_, "zoom magn");
+  ASSERT_EQ(host_.screensAtWait.size(), 1u);
+  const DisplayMemory& zoomed = host_.screensAtWait[0];
+  const auto at = [&zoomed](int x, int y) { return testing::MemoryPixel(zoomed, x, y) == 1; };
+  // 81 x 41 cells of 7 x 4 from (36, 18), the grid's lines on their left and
+  // top edges and closing the right and bottom ones.
+  constexpr int kLeft = 36, kTop = 18, kRight = kLeft + 81 * 7, kBottom = kTop + 41 * 4;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < kLeft || x > kRight || y < kTop || y > kBottom) {
+        ASSERT_FALSE(at(x, y)) << x << "," << y;
+        continue;
+      }
+      const int dx = x - kLeft, dy = y - kTop;
+      const bool cell = x < kRight && y < kBottom && piece(dx / 7, dy / 4);
+      const bool onGrid = dx % 7 == 0 || dy % 4 == 0;
+      if (!onGrid) {
+        ASSERT_EQ(at(x, y), cell) << x << "," << y;
+      } else if (dx % 7 != 0 || dy % 4 != 0) {
+        // Faint: along a line every other pixel shows the grid, on either colour.
+        const int along = dx % 7 == 0 ? y : x;
+        ASSERT_EQ(at(x, y), cell != (along % 2 == 0)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(a.memory == before.memory);  // after the key, the screen as it was
+  EXPECT_EQ(a.mode, 2);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(CommandLine, HelpAndVersion) {
   const Ran help = RunZumbrix("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--headless", "--keys", "--keys-file", "--drive", "--resources",
-                             "--trace", "--at-end", "--version"})
+                             "--trace", "--at-end", "--printer", "--version"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   EXPECT_TRUE(help.output.starts_with("Zumbrix: ")) << help.output;
   EXPECT_NE(help.output.find("Usage: zumbrix "), std::string::npos) << help.output;

@@ -118,13 +118,18 @@ TEST_F(Files, FileExistsOpensForReadingOnly) {
 TEST_F(Files, PrinterOutputAndTrouble) {
   sv.PrinterNewLine();
   sv.PrintScreen();
-  ASSERT_EQ(machine.printer().output.size(), 2u);
-  EXPECT_FALSE(machine.printer().output[0].screen);
-  EXPECT_TRUE(machine.printer().output[1].screen);
-  machine.printer().trouble = 27;
-  EXPECT_EQ(FailureOf([&] { sv.PrinterNewLine(); }), 27);
-  EXPECT_EQ(host.events, (std::vector<std::string>{"0 printer line", "0 printer screen",
-                                                   "0 printer line", "0 fail 27"}));
+  ASSERT_EQ(machine.printer().Job().size(), 2u);
+  EXPECT_FALSE(machine.printer().Job()[0].screen);
+  EXPECT_TRUE(machine.printer().Job()[1].screen);
+  // Waiting for a key ends the job: its page is printed.
+  EXPECT_EQ(sv.PollKey(), "");
+  EXPECT_TRUE(machine.printer().Job().empty());
+  EXPECT_TRUE(fs::is_regular_file(drive / "ZUMBP001.PNG"));
+  // A printer whose pages cannot go anywhere: the drive is gone.
+  fs::remove_all(drive);
+  EXPECT_EQ(FailureOf([&] { sv.PrinterNewLine(); }), 25);
+  EXPECT_EQ(host.Trace(), (std::vector<std::string>{"printer line", "printer screen",
+                                                    "printer line", "fail 25"}));
 }
 
 TEST_F(Files, RunCommandIsTracedAndNeverReachesAHostShell) {

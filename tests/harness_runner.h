@@ -80,6 +80,7 @@ struct RunSetup {
   std::filesystem::path drive;      // empty: a fresh scratch folder
   std::filesystem::path resources;  // empty: the built resource screens
   std::string atEnd;                // more directives after {mem}{text}
+  std::string printer = {};         // the command printed pages go to; "" files in the drive
 };
 
 // The key that dismisses the title screen at start-up.
@@ -101,6 +102,7 @@ inline RunResult RunScript(
   const auto textFile = scratch.path() / "text.txt";
   options.traceFile = traceFile.string();
   options.atEnd = "{mem " + memFile.string() + "}{text " + textFile.string() + "}" + setup.atEnd;
+  options.printer = setup.printer;
   std::ostringstream errors;
   RunResult result;
   result.status = platform::headless::RunHeadless(options, program, errors);

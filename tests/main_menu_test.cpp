@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/editor.h"
 #include "tests/harness_runner.h"
 #include "tests/started_editor.h"
@@ -178,9 +180,19 @@ struct ItemCase {
   const char* name;
 };
 
-// What each chosen item leaves: the viewer's command line, a question on the
-// prompt rows, draw mode's graphics screen, or (for items still to come) the
-// menu drawn anew.
+// The events after the choice's tone.
+std::vector<std::string> AfterChoosing(const RunResult& run) {
+  const auto chosen = std::find(run.trace.begin(), run.trace.end(), "tone 50 1");
+  return {chosen == run.trace.end() ? chosen : chosen + 1, run.trace.end()};
+}
+
+bool Begins(const std::vector<std::string>& events, const std::vector<std::string>& first) {
+  return events.size() >= first.size() && std::equal(first.begin(), first.end(), events.begin());
+}
+
+// What each chosen item leaves at its first wait for a key: a command line
+// run, a question on the prompt rows, a graphics screen of its own, or (for
+// items still to come) the menu drawn anew.
 TEST(MainMenu, EveryItemIsDispatched) {
   const ItemCase items[] = {
       {"", "Enter some text"},
@@ -201,20 +213,32 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const std::string name = item.name;
     SCOPED_TRACE(name);
     EXPECT_EQ(run.Count("tone 50 1"), 1);
-    EXPECT_EQ(run.Traced("run \"view pixv\""), name == "View a picture");
+    const std::vector<std::string> after = AfterChoosing(run);
+    const bool viewing = run.Traced("run \"view pixv\"");
+    EXPECT_EQ(viewing, name == "View a picture");
     const bool restart = run.Row(22).find("RESTART ZUMBRIX") != std::string::npos;
     const bool exit = run.Row(22).find("EXITING ZUMBRIX") != std::string::npos;
     EXPECT_EQ(restart, name == "Re-start prog.");
     EXPECT_EQ(exit, name == "Return to  DOS");
-    // Draw mode takes over the graphics screen (start-up switched once already).
-    const bool drawing = run.Count("mode 2 80") == 2;
+    // The drawing items take over the graphics screen, each with its tones.
+    const std::vector<std::string> graphics = {"tone 5000 1", "mode 2 80", "colour 15"};
+    const bool drawing = Begins(after, {"tone 5000 1", "mode 2 80", "colour 15", "tone 500 1"});
+    const bool magnifying = Begins(after, graphics) && !drawing;
+    const bool printing = Begins(after, {"tone 25000 1", "mode 2 80"});
     EXPECT_EQ(drawing, name == "Enter draw mode");
+    EXPECT_EQ(magnifying, name == "Magnify a spot");
+    EXPECT_EQ(printing, name == "Print  picture");
+    const bool listing = run.Traced("run \"dir/w/p\"");
+    const bool shell = run.Traced("run \"\"");
+    EXPECT_EQ(listing, name == "View  directory");
+    EXPECT_EQ(shell, name == "Enter a  SHELL");
     // The file dialogs ask for a name on the prompt rows.
     const bool saving = run.Row(22).starts_with("Enter the filename to save (filename.extension)");
     const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
     EXPECT_EQ(saving, name == "Save a picture");
     EXPECT_EQ(loading, name == "Load a picture");
-    if (!restart && !exit && !drawing && !saving && !loading) {
+    if (!viewing && !restart && !exit && !drawing && !magnifying && !printing && !listing &&
+        !shell && !saving && !loading) {
       EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
     }
   }
@@ -241,8 +265,10 @@ TEST(MainMenu, TheTextCursorIsABlockBeforeSaveLoadShellAndExit) {
 }
 
 TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
-  const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}{Right}");
+  // With no picture in the drive the viewer says so and waits for a key.
+  const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}x{Right}");
   EXPECT_TRUE(run.Traced("run \"view pixv\""));
+  EXPECT_TRUE(run.Traced("key x"));
   EXPECT_EQ(StarOf(run), std::make_pair(11, 32));  // the menu drawn anew, then moved once
 }
 

@@ -3,12 +3,14 @@
 // services' own waits; every traced event is kept.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ class TestHost : public platform::Host {
                      std::string(event));
   }
   void Bell() override { ++bells; }
+  bool KeysFromScript() const override { return true; }
 
  private:
   int idlePolls_ = 0;
@@ -88,6 +91,28 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// The user's shell ($SHELL) set for a test, or unset (nullptr), and put back
+// after it.
+class ShellVariable {
+ public:
+  explicit ShellVariable(const char* value) {
+    if (const char* old = std::getenv("SHELL")) old_ = old;
+    Set(value);
+  }
+  ~ShellVariable() { Set(old_ ? old_->c_str() : nullptr); }
+  ShellVariable(const ShellVariable&) = delete;
+  ShellVariable& operator=(const ShellVariable&) = delete;
+
+ private:
+  static void Set(const char* value) {
+    if (value)
+      ::setenv("SHELL", value, 1);
+    else
+      ::unsetenv("SHELL");
+  }
+  std::optional<std::string> old_;
 };
 
 // A fresh machine and its services on a scratch drive folder.

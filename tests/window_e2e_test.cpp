@@ -4,7 +4,6 @@
 // installed (tools/setup.sh installs them).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "tests/harness_runner.h"
+#include "tests/png_image.h"
 
 extern char** environ;
 
@@ -147,26 +147,6 @@ std::vector<std::string> KeysTaken(const fs::path& trace) {
 
 bool Traced(const fs::path& trace, const std::string& event) {
   return Slurp(trace).find(" " + event + "\n") != std::string::npos;
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Image ReadPng(const fs::path& file) {
-  Image image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, file.c_str())) return image;
-  png.format = PNG_FORMAT_BGRA;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
-  for (auto& p : image.pixels) p &= 0xFFFFFF;  // little-endian BGRA: alpha in the top byte
-  return image;
 }
 
 // An X window dump (xwd): a big-endian header, the window's name, a colour

@@ -85,6 +85,8 @@ class HeadlessHost final : public Host {
     std::fprintf(trace_, "%.1f %.*s\n", clockMs_, static_cast<int>(event.size()), event.data());
   }
 
+  bool KeysFromScript() const override { return true; }
+
   void RunAtEnd() {
     for (const Step& step : atEnd_) RunDirective(step);
   }
@@ -212,6 +214,7 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
 
   HeadlessHost host(std::move(script), std::move(atEnd), trace);
   Machine machine(host, Disk(options.drive, options.resources));
+  machine.printer().PrintThrough(options.printer);
   host.Attach(machine);
   host.TypeLeadingAhead();
   int status;

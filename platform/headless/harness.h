@@ -17,6 +17,7 @@ struct Options {
   std::filesystem::path resources;    // ZUMB.001 ... ZUMB.008
   std::string traceFile;              // "" none, "-" standard output
   std::string atEnd;                  // directives run once when the run ends
+  std::string printer;                // the command each printed page goes to; "" files
   double hangSeconds = 10.0;          // real time without a key request
 };
 

@@ -14,9 +14,6 @@
 
 namespace zumbrix::platform::window {
 
-// The height the 640 pixel wide picture has at the monitor's 4:3 shape.
-inline constexpr int kShownHeight = 480;
-
 // Where the picture goes in an output of `width` x `height` pixels: the
 // largest 4:3 rectangle, centred.
 SDL_Rect PictureRect(int width, int height);

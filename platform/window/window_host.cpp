@@ -371,6 +371,7 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
   StopSignals signals;
   WindowHost host(*display, trace);
   Machine machine(host, Disk(options.drive, options.resources));
+  machine.printer().PrintThrough(options.printer);
   std::unique_ptr<SpeakerOutput> audio;
   if (!options.mute) {
     audio = SpeakerOutput::Open(machine.speaker(), host.epoch(), error);

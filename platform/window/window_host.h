@@ -18,6 +18,7 @@ struct Options {
   int scale = 3;                      // start size: scale x 640 by scale x 480
   bool mute = false;                  // no sound at all
   std::string traceFile;              // the event log: "" none, "-" standard output
+  std::string printer;                // the command each printed page goes to; "" files
 };
 
 // The program: runs on the machine and returns its exit code.

@@ -1,0 +1,188 @@
+// The printer: each job a PNG page in the drive or through a command, the
+// page compared dot for dot with the screens and lines it was sent.
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "platform/glyphs.h"
+#include "tests/pixels.h"
+#include "tests/printed_page.h"
+#include "tests/test_host.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Adapter;
+
+constexpr int kDeviceFault = 25;
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+Adapter GraphicsScreen() {
+  Adapter a;
+  a.mode = 2;
+  a.colourSelect = 2;  // green: printed dark all the same
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x)
+      if ((x * x + 3 * y) % 7 == 0 || (x > 600 && y > 180))
+        a.memory[Adapter::PixelByte(x, y)] |= Adapter::PixelMask(x);
+  return a;
+}
+
+// Text in four attributes: plain, coloured, blinking, and grey on grey.
+Adapter TextScreen() {
+  Adapter a;
+  constexpr std::uint8_t kAttributes[] = {0x07, 0x1E, 0xF9, 0x77};
+  for (int cell = 0; cell < 80 * 25; ++cell) {
+    a.memory[cell * 2] = static_cast<std::uint8_t>('A' + cell % 50);
+    a.memory[cell * 2 + 1] = kAttributes[(cell / 80) % 4];
+  }
+  a.cursorVisible = true;
+  a.cursorFirst = 0;
+  a.cursorLast = 7;
+  a.row = 3;
+  a.column = 5;
+  return a;
+}
+
+// What the person saw of the text screen: the glyphs of the characters,
+// blinking ones too, where their colour differs from the cell's background;
+// no cursor.
+bool TextDot(const Adapter& a, int x, int y) {
+  const int cell = (y / 8) * 80 + x / 8;
+  const std::uint8_t attribute = a.memory[cell * 2 + 1];
+  if (platform::kPalette[attribute & 15] == platform::kPalette[(attribute >> 4) & 7]) return false;
+  const auto& glyph = platform::CharacterRom()[a.memory[cell * 2]];
+  return (glyph[y % 8] >> (7 - x % 8)) & 1;
+}
+
+struct PrinterTest : ::testing::Test, ServicesFixture {
+  platform::Printer& printer = machine.printer();
+
+  void PrintJob(const Adapter& screen) {
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(printer.NewLine(), 0);
+    printer.PrintScreen(screen);
+    ASSERT_EQ(printer.NewLine(), 0);
+  }
+};
+
+TEST_F(PrinterTest, AJobIsOnePageOfItsLinesAndScreensAsTheyWereSeen) {
+  struct Case {
+    const char* name;
+    Adapter screen;
+    std::function<bool(const Adapter&, int, int)> dot;
+  };
+  const Case cases[] = {
+      {"graphics", GraphicsScreen(),
+       [](const Adapter& a, int x, int y) { return MemoryPixel(a.memory, x, y) == 1; }},
+      {"text", TextScreen(), TextDot},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintJob(c.screen);
+    ASSERT_EQ(printer.EndJob(), 0);
+    const Image page = ReadPng(drive / platform::PageFileName(++number));
+    // Two blank lines, the screen, one blank line.
+    EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
+                              [&](int x, int row) {
+                                const int y = row - 2 * kPaperLine;
+                                return y >= 0 && y < 200 && c.dot(c.screen, x, y);
+                              }),
+              "");
+  }
+  // Nothing but the pages is left in the drive.
+  EXPECT_EQ(Entries(drive), (std::set<std::string>{"ZUMBP001.PNG", "ZUMBP002.PNG"}));
+}
+
+TEST_F(PrinterTest, PagesTakeTheFirstFreeNumberAndNeverReplaceAFile) {
+  std::ofstream(drive / "ZUMBP001.PNG") << "mine";
+  std::ofstream(drive / "zumbp002.png") << "mine too";  // the same name to DOS
+  fs::create_directory(drive / "ZUMBP003.PNG");
+  for (int job = 0; job < 2; ++job) {
+    ASSERT_EQ(printer.NewLine(), 0);
+    ASSERT_EQ(printer.EndJob(), 0);
+  }
+  EXPECT_EQ(Entries(drive), (std::set<std::string>{"ZUMBP001.PNG", "zumbp002.png", "ZUMBP003.PNG",
+                                                   "ZUMBP004.PNG", "ZUMBP005.PNG"}));
+  std::string kept;
+  std::getline(std::ifstream(drive / "ZUMBP001.PNG"), kept);
+  EXPECT_EQ(kept, "mine");
+  // A page of one blank line.
+  EXPECT_EQ(
+      PageDifferences(ReadPng(drive / "ZUMBP004.PNG"), kPaperLine, [](int, int) { return false; }),
+      "");
+  // No job, no page.
+  EXPECT_EQ(printer.EndJob(), 0);
+  EXPECT_FALSE(fs::exists(drive / "ZUMBP006.PNG"));
+}
+
+TEST_F(PrinterTest, ACommandTakesEachPageOnItsStandardInput) {
+  const fs::path received = drive / "received.png";
+  printer.PrintThrough("  dd   of=" + received.string() + " status=none ");
+  PrintJob(GraphicsScreen());
+  ASSERT_EQ(printer.EndJob(), 0);
+  const Image page = ReadPng(received);
+  const Adapter screen = GraphicsScreen();
+  EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
+                            [&](int x, int row) {
+                              const int y = row - 2 * kPaperLine;
+                              return y >= 0 && y < 200 && MemoryPixel(screen.memory, x, y) == 1;
+                            }),
+            "");
+  EXPECT_EQ(Entries(drive), std::set<std::string>{"received.png"});
+}
+
+// Where a page cannot go, the write fault is told once: by the job's empty
+// lines when the printer cannot start on it, else when the job ends.
+TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
+  TempFolder outside;
+  const fs::path marker = outside.path() / "marker";
+  struct Case {
+    const char* name;
+    std::string command;  // "" files in the drive
+    bool driveGone;
+    int lines;     // empty lines after a print-screen, which reports nothing
+    int eachLine;  // what each empty line returns
+    int end;       // what the end of the job returns
+  };
+  const Case cases[] = {
+      {"drive gone", "", true, 2, kDeviceFault, 0},
+      {"drive gone, a screen alone", "", true, 0, 0, kDeviceFault},
+      {"no such program", "/no/such/printer", false, 2, kDeviceFault, 0},
+      {"non-zero status", "false", false, 2, 0, kDeviceFault},
+      // Run without a shell: ";" is an operand dd refuses, and touch never runs.
+      {"no shell", "dd of=/dev/null ; touch " + marker.string(), false, 2, 0, kDeviceFault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServicesFixture f;
+    if (c.driveGone) fs::remove_all(f.drive);
+    platform::Printer& p = f.machine.printer();
+    p.PrintThrough(c.command);
+    p.PrintScreen(GraphicsScreen());
+    for (int i = 0; i < c.lines; ++i) EXPECT_EQ(p.NewLine(), c.eachLine);
+    EXPECT_EQ(p.EndJob(), c.end);
+    EXPECT_FALSE(fs::exists(marker));
+    if (!c.driveGone) {
+      EXPECT_TRUE(fs::is_empty(f.drive));
+    }
+    // The next job starts afresh.
+    p.PrintThrough("");
+    if (c.driveGone) fs::create_directory(f.drive);
+    EXPECT_EQ(p.NewLine(), 0);
+    EXPECT_EQ(p.EndJob(), 0);
+    EXPECT_TRUE(fs::exists(f.drive / "ZUMBP001.PNG"));
+  }
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
