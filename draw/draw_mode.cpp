@@ -86,22 +86,7 @@ void ShowTileMenu(Editor& e, const KeyHit&) {
 }
 
 void ShowDrawHelp(Editor& e, const KeyHit&) {
-  e.sv.Sound(2500, e.st.settings.SoundDuration());
-  e.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
-  shell::ShowHelpPage(e);
-}
-
-void Leave(Editor& e, const KeyHit&) {
-  e.sv.Sound(2500, e.st.settings.SoundDuration());
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
-}
-
-// F4: the picture inverted in place; the new picture is the snapshot.
-void InvertInPlace(Editor& e, const KeyHit&) {
-  services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
-  shell::TakeScreen(e, picture);
-  shell::PutScreen(e, picture, services::kInvert);
-  shell::TakeScreen(e, picture);
+  shell::HelpKey(e, shell::HelpScreen::kDrawMode);
 }
 
 // Any extended key still being handled plots at the cursor, before the
@@ -153,7 +138,7 @@ constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
      .when = EffectsOn,
      .action = Calls<shell::SoundSwitch>,
      .then = Then::kEnd},
-    {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
+    {.key = Is("\x1b"), .action = Calls<shell::LeaveWithPicture>, .then = Then::kLeave},
     {.key = Extended('G'), .action = Move, .step = kUpLeft},                 // Home
     {.key = Extended('H'), .action = Move, .step = kUp},                     // Up
     {.key = Extended('I'), .action = Move, .step = kUpRight},                // PgUp
@@ -165,7 +150,8 @@ constexpr std::array<KeyRow<Editor>, 35> kDrawKeys{{
     {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
     {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
-    {.key = Extended('>'), .action = InvertInPlace},                         // F4
+    // F4: the picture inverted in place; the new picture is the snapshot.
+    {.key = Extended('>'), .action = Calls<shell::InvertInPlace>},
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
 
@@ -199,15 +185,8 @@ void DrawMode(Editor& e) {
 }
 
 std::string AwaitDrawKey(Editor& e) {
-  // The icon goes on, the keyboard is polled while it shows, and it comes off
-  // again: a frame taken at the poll shows the cursor, the picture keeps nothing.
-  const auto pollUnder = [&e](services::ConstBlockSpan icon) {
-    const Point at = CursorPoint(e);
-    e.sv.PutBlock(at, icon, services::kXor);
-    std::string key = e.sv.PollKey();
-    e.sv.PutBlock(at, icon, services::kXor);
-    return key;
-  };
+  // The cursor goes on, the keyboard is polled while it shows, and it comes
+  // off again: a frame taken at the poll shows it, the picture keeps nothing.
   const shell::IconSet& icons = e.st.icons;
   const Tool tool = e.st.draw.DrawTool;
   if (tool == Tool::kSpray && e.st.draw.PenDown) Spray(e);
@@ -216,8 +195,9 @@ std::string AwaitDrawKey(Editor& e) {
     std::string key;
     if (tool == Tool::kBrush) {
       HoldIconOnScreen(e.st.cursor);
-      key = pollUnder(pen ? services::ConstBlockSpan(icons.BrushBlock)
-                          : services::ConstBlockSpan(icons.BrushIcon));
+      key = shell::PollUnderIcon(e, CursorPoint(e),
+                                 pen ? services::ConstBlockSpan(icons.BrushBlock)
+                                     : services::ConstBlockSpan(icons.BrushIcon));
       // The stamp goes down on every poll, so the square is painted as soon
       // as the brush arrives.
       if (pen)
@@ -225,13 +205,11 @@ std::string AwaitDrawKey(Editor& e) {
                       e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
     } else if (tool == Tool::kSpray) {
       HoldIconOnScreen(e.st.cursor);
-      key = pollUnder(pen ? services::ConstBlockSpan(icons.SprayMistIcon)
-                          : services::ConstBlockSpan(icons.SprayCanIcon));
+      key = shell::PollUnderIcon(e, CursorPoint(e),
+                                 pen ? services::ConstBlockSpan(icons.SprayMistIcon)
+                                     : services::ConstBlockSpan(icons.SprayCanIcon));
     } else {
-      const CrosshairStyle style = pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain;
-      PutCrosshairPiece(e, style);
-      key = e.sv.PollKey();
-      PutCrosshairPiece(e, style);
+      key = PollUnderCrosshair(e, pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain);
     }
     if (!key.empty()) return key;
   }

@@ -2,6 +2,9 @@
 // mode adds its group here; ResetProgram replaces the whole with a fresh one.
 #pragma once
 
+#include "cad/cad_mode.h"
+#include "cad/cad_tools.h"
+#include "cad/text_entry.h"
 #include "draw/cursor.h"
 #include "draw/draw_mode.h"
 #include "pictures/pictures.h"
@@ -21,6 +24,9 @@ struct EditorState {
   shell::IconSet icons;
   draw::CursorState cursor;
   draw::DrawModeState draw;
+  cad::CadState cad;
+  cad::CircleToolState circleTool;
+  cad::TextEntryState textEntry;
 
   bool operator==(const EditorState&) const = default;
 };

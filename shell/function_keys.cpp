@@ -144,6 +144,12 @@ void ShowHelpPage(Editor& e) {
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kCopy);
 }
 
+void HelpKey(Editor& e, HelpScreen page) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  e.st.settings.HelpPage = page;
+  ShowHelpPage(e);
+}
+
 void ChooseForegroundColour(Editor& e) {
   TakeScreen(e, e.st.pictures.ScratchImage);
   e.sv.SetScreenMode(0);
@@ -157,6 +163,13 @@ void ChooseForegroundColour(Editor& e) {
     e.sv.Sound(100, e.st.settings.SoundDuration());
   }
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kXor);
+}
+
+void InvertInPlace(Editor& e) {
+  services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
+  TakeScreen(e, picture);
+  PutScreen(e, picture, services::kInvert);
+  TakeScreen(e, picture);
 }
 
 void MenuHelp(Editor& e) {

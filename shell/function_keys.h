@@ -56,10 +56,17 @@ void SoundSwitch(Editor& e);
 // until a key; the screen then shows what it showed, in the foreground colour.
 void ShowHelpPage(Editor& e);
 
+// F1 of a mode: the 2500 Hz tone, then the mode's own help page.
+void HelpKey(Editor& e, HelpScreen page);
+
 // F3 from a drawing mode (and the menu's F3): the chooser screen until a
 // valid colour number 1-15 is entered; the screen then shows what it showed,
 // in the new colour.
 void ChooseForegroundColour(Editor& e);
+
+// F4 of a drawing mode: the screen taken as the picture, inverted in place,
+// and taken again, so PictureBuffer holds the inverted picture.
+void InvertInPlace(Editor& e);
 
 // The menu's paths of F1, F3 and F4; each ends by having the menu drawn anew.
 void MenuHelp(Editor& e);

@@ -19,6 +19,7 @@ enum class KeyTest {
                  // scan code it is, and the plain character typed alone
   kExtended,     // the key is extended (two characters) with the scan code `ch`
   kAnyExtended,  // the key is extended, whatever its scan code
+  kNotExtended,  // the key is not extended: one character (or none)
 };
 
 struct KeyMatch {
@@ -39,6 +40,9 @@ constexpr KeyMatch Extended(char scanCode) {
 constexpr KeyMatch AnyExtended() {
   return {KeyTest::kAnyExtended, {}};
 }
+constexpr KeyMatch NotExtended() {
+  return {KeyTest::kNotExtended, {}};
+}
 
 constexpr bool Matches(const KeyMatch& match, const std::string& key) {
   switch (match.test) {
@@ -50,6 +54,8 @@ constexpr bool Matches(const KeyMatch& match, const std::string& key) {
       return key.size() == 2 && key[1] == match.ch;
     case KeyTest::kAnyExtended:
       return key.size() == 2;
+    case KeyTest::kNotExtended:
+      return key.size() != 2;
   }
   return false;
 }

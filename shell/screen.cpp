@@ -24,4 +24,16 @@ void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
   PutScreen(e, image, action);
 }
 
+void LeaveWithPicture(Editor& e) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  TakeScreen(e, e.st.pictures.PictureBuffer);
+}
+
+std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon) {
+  e.sv.PutBlock(at, icon, services::kXor);
+  std::string key = e.sv.PollKey();
+  e.sv.PutBlock(at, icon, services::kXor);
+  return key;
+}
+
 }  // namespace zumbrix::shell

@@ -2,6 +2,8 @@
 // how every mode moves the picture between the screen and its images.
 #pragma once
 
+#include <string>
+
 #include "services/services.h"
 
 namespace zumbrix {
@@ -22,5 +24,15 @@ void SetUpGraphicsScreen(Editor& e);
 // image is shown exactly.
 void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
                           services::BlockAction action);
+
+// Esc of a drawing mode: the 2500 Hz tone, and the screen taken into
+// PictureBuffer as the picture.
+void LeaveWithPicture(Editor& e);
+
+// A drawing mode's cursor shown steadily: the icon put at `at` with XOR, the
+// keyboard polled while it shows (the window and the harness take their
+// frames and dumps at keyboard reads), and the icon taken off again, so the
+// picture keeps nothing. Returns the key, empty when none was waiting.
+std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon);
 
 }  // namespace zumbrix::shell

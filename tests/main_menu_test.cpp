@@ -156,7 +156,7 @@ TEST(MainMenu, ChoosingSoundsFiftyHertzUnlessEffectsAreOff) {
   const RunResult space = RunMenu(" ");
   EXPECT_TRUE(space.Traced("tone 50 1"));
   // F2 switches the effects off with its own tick; the choice is then silent.
-  const RunResult quiet = RunMenu("{F2} ");
+  const RunResult quiet = RunMenu("{F2} {Esc}");
   EXPECT_TRUE(quiet.Traced("tone 2500 1"));
   EXPECT_FALSE(quiet.Traced("tone 50 1"));
   EXPECT_TRUE(quiet.Traced("quiet"));
@@ -179,8 +179,8 @@ struct ItemCase {
 };
 
 // What each chosen item leaves: the viewer's command line, a question on the
-// prompt rows, draw mode's graphics screen, or (for items still to come) the
-// menu drawn anew.
+// prompt rows, a drawing mode's graphics screen, or (for items still to come)
+// the menu drawn anew.
 TEST(MainMenu, EveryItemIsDispatched) {
   const ItemCase items[] = {
       {"", "Enter some text"},
@@ -206,9 +206,11 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const bool exit = run.Row(22).find("EXITING ZUMBRIX") != std::string::npos;
     EXPECT_EQ(restart, name == "Re-start prog.");
     EXPECT_EQ(exit, name == "Return to  DOS");
-    // Draw mode takes over the graphics screen (start-up switched once already).
+    // The drawing modes take over the graphics screen (start-up switched once
+    // already).
     const bool drawing = run.Count("mode 2 80") == 2;
-    EXPECT_EQ(drawing, name == "Enter draw mode");
+    EXPECT_EQ(drawing, name == "Enter draw mode" || name == "Enter  CAD mode" ||
+                           name == "Enter some text");
     // The file dialogs ask for a name on the prompt rows.
     const bool saving = run.Row(22).starts_with("Enter the filename to save (filename.extension)");
     const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
