@@ -209,8 +209,8 @@ TEST(MainMenu, EveryItemIsDispatched) {
     // The drawing modes take over the graphics screen (start-up switched once
     // already).
     const bool drawing = run.Count("mode 2 80") == 2;
-    EXPECT_EQ(drawing, name == "Enter draw mode" || name == "Enter  CAD mode" ||
-                           name == "Enter some text");
+    EXPECT_EQ(drawing,
+              name == "Enter draw mode" || name == "Enter  CAD mode" || name == "Enter some text");
     // The file dialogs ask for a name on the prompt rows.
     const bool saving = run.Row(22).starts_with("Enter the filename to save (filename.extension)");
     const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
