@@ -42,20 +42,6 @@ void DrawCrossLines(Editor& e, double colour) {
   e.sv.DrawLine({0, at.y}, {kLastX, at.y}, colour, kHorizontalCrossLine, kLine);
 }
 
-// One pass: the preview is drawn and the keyboard polled while it shows, so a
-// frame taken at the poll has the band and the cursor on it. The crosshair
-// goes on over the band and comes off after the poll; the cross lines are
-// drawn in the background colour and then in the foreground, as the
-// crosshair is put on and off.
-std::string PreviewAndPoll(Editor& e) {
-  DrawBand(e, e.st.cursor.DrawColour);
-  if (e.st.cad.CadCursorStyle == CadCursor::kCrosshair)
-    return draw::PollUnderCrosshair(e, draw::CrosshairStyle::kPlain);
-  DrawCrossLines(e, 0);
-  DrawCrossLines(e, 1);
-  return e.sv.PollKey();
-}
-
 // The band once more in the foreground: every pixel of the band and of the
 // cross lines is then 1, and the AND gives each the picture's own pixel back,
 // whatever the drawing colour.
@@ -224,8 +210,20 @@ void EnterCadMode(Editor& e) {
 }
 
 std::string AwaitCadKey(Editor& e) {
+  // The preview goes on before the first poll and stays on until a key
+  // comes, so every frame taken at a poll shows it; drawing it again on
+  // every pass would give the same pixels. The cross lines are drawn in the
+  // background colour and then in the foreground; the crosshair goes on
+  // over the band for each poll and comes off after it.
+  DrawBand(e, e.st.cursor.DrawColour);
+  const bool crosshair = e.st.cad.CadCursorStyle == CadCursor::kCrosshair;
+  if (!crosshair) {
+    DrawCrossLines(e, 0);
+    DrawCrossLines(e, 1);
+  }
   for (;;) {
-    std::string key = PreviewAndPoll(e);
+    std::string key =
+        crosshair ? draw::PollUnderCrosshair(e, draw::CrosshairStyle::kPlain) : e.sv.PollKey();
     if (key.empty()) continue;
     RemovePreview(e);
     return key;

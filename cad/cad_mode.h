@@ -29,9 +29,9 @@ struct CadState {
 // in PictureBuffer.
 void EnterCadMode(Editor& e);
 
-// The passes of the loop until a key comes, the preview shown around every
-// poll; the preview is then removed, so the screen shows exactly the picture
-// again. Returns the key.
+// The polls until a key comes, the preview (the rubber band, and the
+// crosshair or the cross lines) shown at every one; the preview is then
+// removed, so the screen shows exactly the picture again. Returns the key.
 std::string AwaitCadKey(Editor& e);
 
 // Where the loop goes on after a key.

@@ -111,6 +111,18 @@ void CadUndo(Editor& e) {
   shell::PutScreen(e, p.PictureBuffer, services::kXor);
 }
 
+std::string AwaitCircleKey(Editor& e) {
+  // The preview goes on before the first poll and stays on until a key
+  // comes, so every frame taken at a poll shows it: drawn in the background
+  // colour and then in the foreground, the same pixels both times.
+  DrawToolCircle(e, 0);
+  DrawToolCircle(e, 1);
+  std::string key;
+  while (key.empty()) key = e.sv.PollKey();
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  return key;
+}
+
 void CircleTool(Editor& e) {
   CircleToolState& t = e.st.circleTool;
   pictures::PictureState& p = e.st.pictures;
@@ -122,16 +134,7 @@ void CircleTool(Editor& e) {
   shell::PutScreen(e, p.PictureBuffer, services::kCopy);
   shell::TakeScreen(e, p.UndoImage);
   for (;;) {
-    // The preview is drawn in the background colour and then in the
-    // foreground before every poll, so it shows while the keyboard is read;
-    // the same arguments give the same pixels, so nothing else is touched.
-    DrawToolCircle(e, 0);
-    DrawToolCircle(e, 1);
-    const std::string key = e.sv.PollKey();
-    if (key.empty()) continue;
-    // The preview removed: the screen shows exactly the picture.
-    shell::PutScreen(e, p.PictureBuffer, services::kAnd);
-    if (HandleKey(kCircleKeys, e, key) == Then::kLeave) return;
+    if (HandleKey(kCircleKeys, e, AwaitCircleKey(e)) == Then::kLeave) return;
     e.sv.FlushKeyboard();
     if (t.CircleRadius < 1) t.CircleRadius = 1;
   }

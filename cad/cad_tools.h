@@ -3,6 +3,8 @@
 // Each keeps the picture from before the change in UndoImage.
 #pragma once
 
+#include <string>
+
 namespace zumbrix {
 class Editor;
 }
@@ -31,6 +33,11 @@ void CommitLine(Editor& e);
 // Exchanges the picture and UndoImage, through ScratchImage, and leaves the
 // new picture on the screen; with nothing to undo, only a low buzz.
 void CadUndo(Editor& e);
+
+// The circle tool's polls until a key comes, the preview circle shown at
+// every one; the preview is then removed, so the screen shows exactly the
+// picture again. Returns the key.
+std::string AwaitCircleKey(Editor& e);
 
 // Sizes a circle or ellipse around the cursor with its own keys and draws it
 // on Space, or cancels on Esc; either way the screen is to show the picture
