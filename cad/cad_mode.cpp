@@ -22,18 +22,12 @@ constexpr int kDigitStep = 10;
 constexpr double kVerticalCrossLine = 0xAAAA, kHorizontalCrossLine = 0x9999;
 constexpr int kLastX = 639, kLastY = 199;
 
-Point CursorPoint(const Editor& e) {
-  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
-}
-Point AnchorPoint(const Editor& e) {
-  return {static_cast<double>(e.st.cursor.SegmentEndX),
-          static_cast<double>(e.st.cursor.SegmentEndY)};
-}
+using draw::CursorPoint;
 
 // From the cursor to the anchor: when the two coincide, the single pixel under
 // the cursor.
 void DrawBand(Editor& e, double colour) {
-  e.sv.DrawLine(CursorPoint(e), AnchorPoint(e), colour, std::nullopt, kLine);
+  e.sv.DrawLine(CursorPoint(e), draw::SegmentEndPoint(e), colour, std::nullopt, kLine);
 }
 
 void DrawCrossLines(Editor& e, double colour) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "draw/cursor.h"
 #include "shell/editor.h"
 #include "shell/key_table.h"
 #include "shell/screen.h"
@@ -11,11 +12,6 @@ namespace zumbrix::cad {
 namespace {
 
 using pictures::UndoSource;
-using services::Point;
-
-Point CursorPoint(const Editor& e) {
-  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
-}
 
 // The image put onto a cleared screen with XOR (a copy) and the screen taken
 // into another.
@@ -28,7 +24,7 @@ void CopyThroughScreen(Editor& e, const services::FullScreenBlock& from,
 
 void DrawToolCircle(Editor& e, double colour) {
   const CircleToolState& t = e.st.circleTool;
-  e.sv.DrawCircle(CursorPoint(e), t.CircleRadius, colour, t.CircleAspect);
+  e.sv.DrawCircle(draw::CursorPoint(e), t.CircleRadius, colour, t.CircleAspect);
 }
 
 void ChangeRadius(Editor& e, const KeyHit& hit) {
@@ -87,10 +83,8 @@ void CommitLine(Editor& e) {
   // The screen shows the picture alone when it is kept for the undo.
   shell::PutScreen(e, p.PictureBuffer, services::kCopy);
   shell::TakeScreen(e, p.UndoImage);
-  const draw::CursorState& c = e.st.cursor;
-  e.sv.DrawLine(CursorPoint(e),
-                {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
-                c.DrawColour, std::nullopt, 0);
+  e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour,
+                std::nullopt, 0);
   shell::TakeScreen(e, p.PictureBuffer);
 }
 

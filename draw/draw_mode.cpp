@@ -17,17 +17,12 @@ namespace zumbrix::draw {
 
 namespace {
 
-using services::Point;
 
 constexpr double kLine = 0;
 constexpr int kDigitStep = 10;
 // The brush and spray icons are 11 x 11 with their top-left on the cursor;
 // holding the cursor here keeps them on the screen.
 constexpr int kIconRightmost = 629, kIconLowest = 189;
-
-Point CursorPoint(const Editor& e) {
-  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
-}
 
 void HoldIconOnScreen(CursorState& cursor) {
   if (cursor.CursorY > kIconLowest) cursor.CursorY = kIconLowest;
@@ -52,9 +47,7 @@ void DigitKey(Editor& e, const KeyHit& hit) {
     c.SegmentEndX = c.CursorX + hit.step.dx;
     c.SegmentEndY = c.CursorY + hit.step.dy;
     ClampSegmentEnd(e);
-    e.sv.DrawLine(CursorPoint(e),
-                  {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
-                  c.DrawColour, std::nullopt, kLine);
+    e.sv.DrawLine(CursorPoint(e), SegmentEndPoint(e), c.DrawColour, std::nullopt, kLine);
     c.CursorX = c.SegmentEndX;
     c.CursorY = c.SegmentEndY;
   } else if (d.DrawTool == Tool::kBrush || d.DrawTool == Tool::kSpray) {
