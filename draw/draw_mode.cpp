@@ -17,7 +17,6 @@ namespace zumbrix::draw {
 
 namespace {
 
-
 constexpr double kLine = 0;
 constexpr int kDigitStep = 10;
 // The brush and spray icons are 11 x 11 with their top-left on the cursor;
