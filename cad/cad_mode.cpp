@@ -13,6 +13,7 @@ namespace zumbrix::cad {
 
 namespace {
 
+using draw::CursorPoint;
 using services::Point;
 
 constexpr double kLine = 0;
@@ -21,8 +22,6 @@ constexpr int kDigitStep = 10;
 // every four across it.
 constexpr double kVerticalCrossLine = 0xAAAA, kHorizontalCrossLine = 0x9999;
 constexpr int kLastX = 639, kLastY = 199;
-
-using draw::CursorPoint;
 
 // From the cursor to the anchor: when the two coincide, the single pixel under
 // the cursor.
@@ -43,6 +42,14 @@ void RemovePreview(Editor& e) {
   DrawBand(e, 1);
   shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
 }
+
+// Where the loop goes on after a key.
+enum class CadNext {
+  kLoopEnd,    // the cursor kept on the screen, the keyboard flushed, then a redraw
+  kCadPoll,    // straight back to the polls: the screen already shows the picture
+  kCadRedraw,  // the picture put back on the screen, then the polls
+  kLeave,      // CAD mode is left
+};
 
 // What a key's actions are given: the editor, and where the loop goes on.
 struct CadKey {
@@ -171,6 +178,13 @@ constexpr std::array<KeyRow<CadKey>, 33> kCadKeys{{
     {.key = Extended('>'), .action = Runs<shell::InvertInPlace>},
 }};
 
+// Runs the key table on one key, the screen showing exactly the picture.
+CadNext HandleCadKey(Editor& e, const std::string& key) {
+  CadKey k{e};
+  HandleKey(kCadKeys, k, key);
+  return k.next;
+}
+
 }  // namespace
 
 void EnterCadMode(Editor& e) {
@@ -222,12 +236,6 @@ std::string AwaitCadKey(Editor& e) {
     RemovePreview(e);
     return key;
   }
-}
-
-CadNext HandleCadKey(Editor& e, const std::string& key) {
-  CadKey k{e};
-  HandleKey(kCadKeys, k, key);
-  return k.next;
 }
 
 }  // namespace zumbrix::cad

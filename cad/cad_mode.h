@@ -34,16 +34,4 @@ void EnterCadMode(Editor& e);
 // removed, so the screen shows exactly the picture again. Returns the key.
 std::string AwaitCadKey(Editor& e);
 
-// Where the loop goes on after a key.
-enum class CadNext {
-  kLoopEnd,    // the cursor is kept on the screen, the keyboard flushed, then a redraw
-  kCadPoll,    // straight back to the polls: the screen already shows the picture
-  kCadRedraw,  // the picture put back on the screen, then the polls
-  kLeave,      // CAD mode is left
-};
-
-// Runs the key table on one key (with the screen showing exactly the
-// picture); says where the loop goes on.
-CadNext HandleCadKey(Editor& e, const std::string& key);
-
 }  // namespace zumbrix::cad

@@ -1,6 +1,7 @@
 #include "cad/text_entry.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "draw/fill_undo.h"
@@ -169,6 +170,25 @@ void PassEnd(Editor& e) {
   e.sv.FlushKeyboard();
 }
 
+// The polls until a key comes, the cursor's cell shown inverted at every one.
+std::string AwaitTextKey(Editor& e) {
+  const TextEntryState& t = e.st.textEntry;
+  for (;;) {
+    e.sv.MoveCursor(t.TextRow, t.TextColumn);
+    // The cell shows inverted while the keyboard is read, and is left as it was.
+    std::string key =
+        shell::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
+    if (!key.empty()) return key;
+  }
+}
+
+// The key table and the pass end; true when the key leaves the mode.
+bool HandleTextKey(Editor& e, const std::string& key) {
+  if (HandleKey(kTextKeys, e, key) == Then::kLeave) return true;
+  PassEnd(e);
+  return false;
+}
+
 }  // namespace
 
 void TextEntry(Editor& e) {
@@ -202,23 +222,6 @@ void TextBackspace(Editor& e) {
   e.sv.MoveCursor(t.TextRow, t.TextColumn);
   e.sv.PrintText(" ");
   if (t.InverseText) InvertCell(e, t.TextColumn, t.TextRow);
-}
-
-std::string AwaitTextKey(Editor& e) {
-  const TextEntryState& t = e.st.textEntry;
-  for (;;) {
-    e.sv.MoveCursor(t.TextRow, t.TextColumn);
-    // The cell shows inverted while the keyboard is read, and is left as it was.
-    std::string key =
-        shell::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
-    if (!key.empty()) return key;
-  }
-}
-
-bool HandleTextKey(Editor& e, const std::string& key) {
-  if (HandleKey(kTextKeys, e, key) == Then::kLeave) return true;
-  PassEnd(e);
-  return false;
 }
 
 }  // namespace zumbrix::cad

@@ -3,8 +3,6 @@
 // the picture from before typing until Esc takes the screen as the picture.
 #pragma once
 
-#include <string>
-
 namespace zumbrix {
 class Editor;
 }
@@ -26,13 +24,5 @@ void TextEntry(Editor& e);
 // Backspace: the cell before the cursor blanked (solid while InverseText is
 // on), the cursor left on it.
 void TextBackspace(Editor& e);
-
-// The passes of the loop until a key comes, the cursor's cell shown inverted
-// around every poll. Returns the key.
-std::string AwaitTextKey(Editor& e);
-
-// Runs the key table and the pass end on one key; true when the key leaves
-// the mode.
-bool HandleTextKey(Editor& e, const std::string& key);
 
 }  // namespace zumbrix::cad
