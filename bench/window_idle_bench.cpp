@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -175,8 +176,10 @@ bool ToolsMissing(benchmark::State& state) {
 }
 
 // The program waiting for a key, five seconds each: on the title screen (a
-// waiting read), on the main menu (a loop of polls) and in draw mode (a loop
-// that puts its cursor on, polls and takes it off again).
+// waiting read), on the main menu (a loop of polls), and in the drawing
+// modes, each a loop that shows its cursor around every poll: draw mode, text
+// entry, CAD mode with either cursor style, and the circle tool with a circle
+// larger than the screen.
 void BM_WindowIdleCpu(benchmark::State& state) {
   if (ToolsMissing(state)) return;
   RunningWindow run(static_cast<int>(state.range(0)));
@@ -184,30 +187,69 @@ void BM_WindowIdleCpu(benchmark::State& state) {
     state.SkipWithError("the window did not start");
     return;
   }
-  double title = 0, menu = 0, draw = 0;
-  for (auto _ : state) {
-    title = run.CpuPercent(5.0);
-    run.X("xdotool key space");
-    std::this_thread::sleep_for(1s);
-    menu = run.CpuPercent(5.0);
-    // The star to "Enter draw mode", two rows down, and that item.
-    for (const char* key : {"Down", "Down", "Return"}) {
+  const auto keys = [&run](std::initializer_list<const char*> names) {
+    for (const char* key : names) {
       run.X(std::string("xdotool key ") + key);
       std::this_thread::sleep_for(300ms);
     }
     std::this_thread::sleep_for(1s);
-    // Start-up switches to the graphics screen once to build its icons; draw
-    // mode is the second time.
+  };
+  // How many times the graphics screen has been set up: start-up does it
+  // once to build its icons, and each drawing mode once more.
+  const auto graphicsSetUps = [&run] {
     const std::string trace = Slurp(run.trace);
-    if (trace.find(" mode 2 80\n") == trace.rfind(" mode 2 80\n")) {
+    int n = 0;
+    for (auto at = trace.find(" mode 2 80\n"); at != std::string::npos;
+         at = trace.find(" mode 2 80\n", at + 1))
+      ++n;
+    return n;
+  };
+  double title = 0, menu = 0, draw = 0, text = 0, cad = 0, crossLines = 0, circle = 0;
+  for (auto _ : state) {
+    title = run.CpuPercent(5.0);
+    keys({"space"});
+    menu = run.CpuPercent(5.0);
+    // The star to "Enter draw mode", two rows down, and that item.
+    keys({"Down", "Down", "Return"});
+    if (graphicsSetUps() != 2) {
       state.SkipWithError("draw mode did not start");
       return;
     }
     draw = run.CpuPercent(5.0);
+    // Back on the menu the star is on "Enter some text".
+    keys({"Escape", "Return"});
+    if (graphicsSetUps() != 3) {
+      state.SkipWithError("text entry did not start");
+      return;
+    }
+    text = run.CpuPercent(5.0);
+    // "Enter  CAD mode" is one row down; the rubber band is then drawn from
+    // (320, 100) to 50 pixels right and down.
+    keys({"Escape", "Down", "Return", "6", "6", "6", "6", "6", "3"});
+    if (graphicsSetUps() != 4) {
+      state.SkipWithError("CAD mode did not start");
+      return;
+    }
+    cad = run.CpuPercent(5.0);
+    keys({"slash"});
+    crossLines = run.CpuPercent(5.0);
+    // The circle tool, its radius raised from 25 to 725, past every edge.
+    keys({"asterisk"});
+    run.X("xdotool key --delay 30 --repeat 70 6");
+    std::this_thread::sleep_for(1s);
+    if (Slurp(run.trace).find(" key *\n") == std::string::npos) {
+      state.SkipWithError("the circle tool did not start");
+      return;
+    }
+    circle = run.CpuPercent(5.0);
   }
   state.counters["title_cpu_percent"] = title;
   state.counters["menu_cpu_percent"] = menu;
   state.counters["draw_cpu_percent"] = draw;
+  state.counters["text_cpu_percent"] = text;
+  state.counters["cad_cpu_percent"] = cad;
+  state.counters["cad_cross_lines_cpu_percent"] = crossLines;
+  state.counters["circle_tool_cpu_percent"] = circle;
 }
 BENCHMARK(BM_WindowIdleCpu)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 

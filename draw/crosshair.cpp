@@ -41,6 +41,13 @@ void PutCrosshairPiece(Editor& e, CrosshairStyle style) {
                 icons.Piece(piece), services::kXor);
 }
 
+std::string PollUnderCrosshair(Editor& e, CrosshairStyle style) {
+  PutCrosshairPiece(e, style);
+  std::string key = e.sv.PollKey();
+  PutCrosshairPiece(e, style);
+  return key;
+}
+
 void FlashCrosshair(Editor& e) {
   PutCrosshairPiece(e, CrosshairStyle::kPlain);
   PutCrosshairPiece(e, CrosshairStyle::kPlain);

@@ -4,6 +4,8 @@
 // screen and its copy of the centre still falls on the cursor point.
 #pragma once
 
+#include <string>
+
 namespace zumbrix {
 class Editor;
 }
@@ -14,6 +16,11 @@ enum class CrosshairStyle { kPlain, kPen };
 
 // The piece for the cursor put once with XOR: a second call takes it off.
 void PutCrosshairPiece(Editor& e, CrosshairStyle style);
+
+// The piece put on, the keyboard polled while it shows, and the piece taken
+// off: the cursor shows steadily and the picture keeps nothing. Returns the
+// key, empty when none was waiting.
+std::string PollUnderCrosshair(Editor& e, CrosshairStyle style);
 
 // On and off again at once: the screen is as before.
 void FlashCrosshair(Editor& e);

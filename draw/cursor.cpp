@@ -31,6 +31,15 @@ void Clamp(Editor& e, int& x, int& y) {
 
 }  // namespace
 
+services::Point CursorPoint(const Editor& e) {
+  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
+}
+
+services::Point SegmentEndPoint(const Editor& e) {
+  return {static_cast<double>(e.st.cursor.SegmentEndX),
+          static_cast<double>(e.st.cursor.SegmentEndY)};
+}
+
 void ClampCursor(Editor& e) {
   Clamp(e, e.st.cursor.CursorX, e.st.cursor.CursorY);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "services/services.h"
 #include "shell/key_table.h"
 
 namespace zumbrix {
@@ -23,6 +24,10 @@ struct CursorState {
 
   bool operator==(const CursorState&) const = default;
 };
+
+// The cursor and the segment's end as the services take points.
+services::Point CursorPoint(const Editor& e);
+services::Point SegmentEndPoint(const Editor& e);
 
 // Brings the cursor back onto the screen, x below 0, x above 639, y above
 // 199, y below 0 in this order, each correction with a 100 Hz tone.

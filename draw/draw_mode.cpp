@@ -17,17 +17,11 @@ namespace zumbrix::draw {
 
 namespace {
 
-using services::Point;
-
 constexpr double kLine = 0;
 constexpr int kDigitStep = 10;
 // The brush and spray icons are 11 x 11 with their top-left on the cursor;
 // holding the cursor here keeps them on the screen.
 constexpr int kIconRightmost = 629, kIconLowest = 189;
-
-Point CursorPoint(const Editor& e) {
-  return {static_cast<double>(e.st.cursor.CursorX), static_cast<double>(e.st.cursor.CursorY)};
-}
 
 void HoldIconOnScreen(CursorState& cursor) {
   if (cursor.CursorY > kIconLowest) cursor.CursorY = kIconLowest;
@@ -52,9 +46,7 @@ void DigitKey(Editor& e, const KeyHit& hit) {
     c.SegmentEndX = c.CursorX + hit.step.dx;
     c.SegmentEndY = c.CursorY + hit.step.dy;
     ClampSegmentEnd(e);
-    e.sv.DrawLine(CursorPoint(e),
-                  {static_cast<double>(c.SegmentEndX), static_cast<double>(c.SegmentEndY)},
-                  c.DrawColour, std::nullopt, kLine);
+    e.sv.DrawLine(CursorPoint(e), SegmentEndPoint(e), c.DrawColour, std::nullopt, kLine);
     c.CursorX = c.SegmentEndX;
     c.CursorY = c.SegmentEndY;
   } else if (d.DrawTool == Tool::kBrush || d.DrawTool == Tool::kSpray) {
@@ -80,19 +72,6 @@ void ShowTileMenu(Editor& e, const KeyHit&) {
 
 void ShowDrawHelp(Editor& e, const KeyHit&) {
   shell::ShowModeHelp(e, shell::HelpScreen::kDrawMode);
-}
-
-void Leave(Editor& e, const KeyHit&) {
-  e.sv.Sound(2500, e.st.settings.SoundDuration());
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
-}
-
-// F4: the picture inverted in place; the new picture is the snapshot.
-void InvertInPlace(Editor& e, const KeyHit&) {
-  services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
-  shell::TakeScreen(e, picture);
-  shell::PutScreen(e, picture, services::kInvert);
-  shell::TakeScreen(e, picture);
 }
 
 // Any extended key still being handled plots at the cursor, before the
@@ -131,14 +110,15 @@ constexpr std::array<KeyRow<Editor>, 19> kKeysBeforeSoundSwitch{{
 }};
 
 constexpr std::array<KeyRow<Editor>, 1> kEscKey{{
-    {.key = Is("\x1b"), .action = Leave, .then = Then::kLeave},
+    {.key = Is("\x1b"), .action = Calls<shell::LeaveWithPicture>, .then = Then::kLeave},
 }};
 
 constexpr std::array<KeyRow<Editor>, 5> kKeysAfterCursorKeys{{
     {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
     {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
-    {.key = Extended('>'), .action = InvertInPlace},                         // F4
+    // F4: the picture inverted in place; the new picture is the snapshot.
+    {.key = Extended('>'), .action = Calls<shell::InvertInPlace>},
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
 
@@ -175,16 +155,8 @@ void DrawMode(Editor& e) {
 }
 
 std::string AwaitDrawKey(Editor& e) {
-  // The icon goes on, the keyboard is polled while it shows, and it comes off
-  // again: a frame taken at the poll shows the cursor, the picture keeps
-  // nothing. A blinking icon is put only in the shown half of its blink.
-  const auto pollUnder = [&e](services::ConstBlockSpan icon, bool shown) {
-    const Point at = CursorPoint(e);
-    if (shown) e.sv.PutBlock(at, icon, services::kXor);
-    std::string key = e.sv.PollKey();
-    if (shown) e.sv.PutBlock(at, icon, services::kXor);
-    return key;
-  };
+  // The cursor goes on, the keyboard is polled while it shows, and it comes
+  // off again: a frame taken at the poll shows it, the picture keeps nothing.
   const shell::IconSet& icons = e.st.icons;
   const Tool tool = e.st.draw.DrawTool;
   if (tool == Tool::kSpray && e.st.draw.PenDown) Spray(e);
@@ -197,24 +169,23 @@ std::string AwaitDrawKey(Editor& e) {
       // both the paint and the tool's place can be seen.
       const bool shown = !pen || e.sv.CursorBlinkShown();
       if (tool == Tool::kBrush) {
-        key = pollUnder(pen ? services::ConstBlockSpan(icons.BrushBlock)
-                            : services::ConstBlockSpan(icons.BrushIcon),
-                        shown);
+        key = shell::PollUnderIcon(e, CursorPoint(e),
+                                   pen ? services::ConstBlockSpan(icons.BrushBlock)
+                                       : services::ConstBlockSpan(icons.BrushIcon),
+                                   shown);
         // The stamp goes down on every poll, so the square is painted as soon
         // as the brush arrives.
         if (pen)
           e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
                         e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
       } else {
-        key = pollUnder(pen ? services::ConstBlockSpan(icons.SprayMistIcon)
-                            : services::ConstBlockSpan(icons.SprayCanIcon),
-                        shown);
+        key = shell::PollUnderIcon(e, CursorPoint(e),
+                                   pen ? services::ConstBlockSpan(icons.SprayMistIcon)
+                                       : services::ConstBlockSpan(icons.SprayCanIcon),
+                                   shown);
       }
     } else {
-      const CrosshairStyle style = pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain;
-      PutCrosshairPiece(e, style);
-      key = e.sv.PollKey();
-      PutCrosshairPiece(e, style);
+      key = PollUnderCrosshair(e, pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain);
     }
     if (!key.empty()) return key;
   }

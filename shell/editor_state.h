@@ -2,6 +2,9 @@
 // mode adds its group here; ResetProgram replaces the whole with a fresh one.
 #pragma once
 
+#include "cad/cad_mode.h"
+#include "cad/cad_tools.h"
+#include "cad/text_entry.h"
 #include "draw/block_tool.h"
 #include "draw/cursor.h"
 #include "draw/draw_mode.h"
@@ -25,6 +28,9 @@ struct EditorState {
   draw::DrawModeState draw;
   draw::BlockToolState block;
   utilities::MagnifierState magnifier;
+  cad::CadState cad;
+  cad::CircleToolState circleTool;
+  cad::TextEntryState textEntry;
 
   bool operator==(const EditorState&) const = default;
 };

@@ -163,6 +163,13 @@ void ChooseForegroundColour(Editor& e) {
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kXor);
 }
 
+void InvertInPlace(Editor& e) {
+  services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
+  TakeScreen(e, picture);
+  PutScreen(e, picture, services::kInvert);
+  TakeScreen(e, picture);
+}
+
 void MenuHelp(Editor& e) {
   e.sv.Sound(2500, e.st.settings.SoundDuration());
   e.sv.ClearScreen();

@@ -77,6 +77,10 @@ void ShowModeHelp(Editor& e, HelpScreen page);
 // in the new colour.
 void ChooseForegroundColour(Editor& e);
 
+// F4 of a drawing mode: the screen taken as the picture, inverted in place,
+// and taken again, so PictureBuffer holds the inverted picture.
+void InvertInPlace(Editor& e);
+
 // The menu's paths of F1, F3 and F4; each ends by having the menu drawn anew.
 void MenuHelp(Editor& e);
 void MenuColourChooser(Editor& e);

@@ -20,6 +20,7 @@ enum class KeyTest {
                  // scan code it is, and the plain character typed alone
   kExtended,     // the key is extended (two characters) with the scan code `ch`
   kAnyExtended,  // the key is extended, whatever its scan code
+  kNotExtended,  // the key is not extended: one character (or none)
 };
 
 struct KeyMatch {
@@ -39,6 +40,9 @@ constexpr KeyMatch Extended(char scanCode) {
 }
 constexpr KeyMatch AnyExtended() {
   return {KeyTest::kAnyExtended, {}};
+}
+constexpr KeyMatch NotExtended() {
+  return {KeyTest::kNotExtended, {}};
 }
 
 // The key as the tests look at it.
@@ -62,6 +66,8 @@ constexpr bool Matches(const KeyMatch& match, KeyShape key) {
       return key.length == 2 && key.last == match.ch;
     case KeyTest::kAnyExtended:
       return key.length == 2;
+    case KeyTest::kNotExtended:
+      return key.length != 2;
   }
   return false;
 }

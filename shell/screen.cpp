@@ -39,4 +39,17 @@ void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view lo
   e.sv.PrintLine(missing);
 }
 
+void LeaveWithPicture(Editor& e) {
+  e.sv.Sound(2500, e.st.settings.SoundDuration());
+  TakeScreen(e, e.st.pictures.PictureBuffer);
+}
+
+std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,
+                          bool shown) {
+  if (shown) e.sv.PutBlock(at, icon, services::kXor);
+  std::string key = e.sv.PollKey();
+  if (shown) e.sv.PutBlock(at, icon, services::kXor);
+  return key;
+}
+
 }  // namespace zumbrix::shell

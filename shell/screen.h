@@ -2,6 +2,7 @@
 // how every mode moves the picture between the screen and its images.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "services/services.h"
@@ -30,5 +31,16 @@ void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
 // line, an empty line and `missing`, in the colours in force.
 void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view load,
                         std::string_view missing);
+// Esc of a drawing mode: the 2500 Hz tone, and the screen taken into
+// PictureBuffer as the picture.
+void LeaveWithPicture(Editor& e);
+
+// A drawing mode's cursor shown steadily: the icon put at `at` with XOR, the
+// keyboard polled while it shows (the window and the harness take their
+// frames and dumps at keyboard reads), and the icon taken off again, so the
+// picture keeps nothing; with `shown` false (the hidden half of a blink) the
+// keyboard is only polled. Returns the key, empty when none was waiting.
+std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,
+                          bool shown = true);
 
 }  // namespace zumbrix::shell

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/run_editor.h"
 #include "platform/headless/harness.h"
+#include "shell/editor_state.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -116,6 +118,42 @@ inline RunResult RunScript(
   result.memory.assign(mem.begin(), mem.end());
   result.text = Slurp(textFile);
   return result;
+}
+
+// A whole run and the editor's state when it ended.
+struct StateRun {
+  RunResult run;
+  std::shared_ptr<EditorState> state;
+  const EditorState& st() const { return *state; }
+};
+
+inline StateRun RunWithState(const std::string& keys, const RunSetup& setup = {}) {
+  auto state = std::make_shared<EditorState>();
+  const auto program = [state](platform::Machine& machine) {
+    return RunEditor(machine, {.finished = [state](const EditorState& end) { *state = end; }});
+  };
+  return {RunScript(keys, setup, program), state};
+}
+
+// The events of the trace in this order, others allowed between them.
+inline bool InOrder(const std::vector<std::string>& trace, const std::vector<std::string>& events) {
+  std::size_t next = 0;
+  for (const auto& e : trace)
+    if (next < events.size() && e == events[next]) ++next;
+  return next == events.size();
+}
+
+// The events after the first `from` and before the next `to`.
+inline std::vector<std::string> Between(const std::vector<std::string>& trace,
+                                        const std::string& from, const std::string& to) {
+  std::vector<std::string> events;
+  bool inside = false;
+  for (const auto& e : trace) {
+    if (inside && e == to) break;
+    if (inside) events.push_back(e);
+    if (e == from) inside = true;
+  }
+  return events;
 }
 
 }  // namespace zumbrix::testing

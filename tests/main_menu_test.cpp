@@ -8,6 +8,7 @@
 
 #include "shell/editor.h"
 #include "tests/harness_runner.h"
+#include "tests/pixels.h"
 #include "tests/started_editor.h"
 
 namespace zumbrix::testing {
@@ -158,7 +159,7 @@ TEST(MainMenu, ChoosingSoundsFiftyHertzUnlessEffectsAreOff) {
   const RunResult space = RunMenu(" ");
   EXPECT_TRUE(space.Traced("tone 50 1"));
   // F2 switches the effects off with its own tick; the choice is then silent.
-  const RunResult quiet = RunMenu("{F2} ");
+  const RunResult quiet = RunMenu("{F2} {Esc}");
   EXPECT_TRUE(quiet.Traced("tone 2500 1"));
   EXPECT_FALSE(quiet.Traced("tone 50 1"));
   EXPECT_TRUE(quiet.Traced("quiet"));
@@ -220,13 +221,20 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const bool exit = run.Row(22).find("EXITING ZUMBRIX") != std::string::npos;
     EXPECT_EQ(restart, name == "Re-start prog.");
     EXPECT_EQ(exit, name == "Return to  DOS");
-    // The drawing items take over the graphics screen, each with its tones.
+    // The drawing items take over the graphics screen, each with its tones;
+    // CAD mode and the magnifier begin alike and differ by what they show
+    // (the crosshair's upper arm at the centre, the frame's corner).
     const std::vector<std::string> graphics = {"tone 5000 1", "mode 2 80", "colour 15"};
     const bool drawing = Begins(after, {"tone 5000 1", "mode 2 80", "colour 15", "tone 500 1"});
-    const bool magnifying = Begins(after, graphics) && !drawing;
+    const bool framed = run.memory.size() == 16384 && MemoryPixel(run.memory, 280, 80) == 1;
+    const bool cad = Begins(after, graphics) && !drawing && !framed;
+    const bool magnifying = Begins(after, graphics) && !drawing && framed;
+    const bool typing = Begins(after, {"mode 2 80", "colour 15"});
     const bool printing = Begins(after, {"tone 25000 1", "mode 2 80"});
     EXPECT_EQ(drawing, name == "Enter draw mode");
+    EXPECT_EQ(cad, name == "Enter  CAD mode");
     EXPECT_EQ(magnifying, name == "Magnify a spot");
+    EXPECT_EQ(typing, name == "Enter some text");
     EXPECT_EQ(printing, name == "Print  picture");
     const bool listing = run.Traced("run \"dir/w/p\"");
     const bool shell = run.Traced("run \"\"");
@@ -237,8 +245,8 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
     EXPECT_EQ(saving, name == "Save a picture");
     EXPECT_EQ(loading, name == "Load a picture");
-    if (!viewing && !restart && !exit && !drawing && !magnifying && !printing && !listing &&
-        !shell && !saving && !loading) {
+    if (!viewing && !restart && !exit && !drawing && !cad && !magnifying && !typing && !printing &&
+        !listing && !shell && !saving && !loading) {
       EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
     }
   }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class TestHost : public platform::Host {
   bool blinkShown = false;
   std::vector<std::array<std::uint8_t, platform::kDisplayBytes>> screensAtWait;
   platform::Machine* machine = nullptr;
+  // When set, sees every event as it is traced, the screen as it is then.
+  std::function<void(std::string_view)> onTrace;
 
   // The events without their times.
   std::vector<std::string> Trace() const {
@@ -61,6 +64,7 @@ class TestHost : public platform::Host {
       throw platform::RunStopped{0};
   }
   void Trace(std::string_view event) override {
+    if (onTrace) onTrace(event);
     events.push_back(std::to_string(static_cast<long long>(clockMs * 10)) + " " +
                      std::string(event));
   }

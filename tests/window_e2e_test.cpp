@@ -300,6 +300,42 @@ class WindowEndToEnd : public ::testing::Test {
     std::this_thread::sleep_for(250ms);
   }
 
+  // Presses the X keys, each waited for until the program has taken the key
+  // named beside it ("" for one that gives none), then runs the same keys
+  // headless and takes its shots over half a second of waiting.
+  void PressThenShootHeadless(const std::vector<std::pair<std::string, std::string>>& keys,
+                              std::vector<Image>& shots) {
+    std::string script;
+    std::vector<std::string> expected;
+    for (const auto& [x, taken] : keys) {
+      if (!taken.empty()) expected.push_back(taken);
+      ASSERT_NO_FATAL_FAILURE(Press(x, expected.size()));
+      ASSERT_TRUE(window_->Running());
+      script += taken;
+    }
+    EXPECT_EQ(KeysTaken(trace_), expected) << "each key exactly once, in order";
+
+    const auto headlessTrace = scratch_.path() / "headless-trace.txt";
+    std::vector<fs::path> shotFiles;
+    for (int i = 0; i < 5; ++i) {
+      shotFiles.push_back(scratch_.path() / ("shot" + std::to_string(i) + ".png"));
+      script += (i ? "{wait 2}" : "") + std::string("{shot ") + shotFiles.back().string() + "}";
+    }
+    TempFolder headlessDrive;
+    const CommandResult headless =
+        Shell(std::string(ZUMBRIX_BINARY) + " --headless --resources '" + ZUMBRIX_TEST_RESOURCES +
+              "' --drive '" + headlessDrive.path().string() + "' --trace '" +
+              headlessTrace.string() + "' --keys '" + script + "' 2>&1");
+    ASSERT_EQ(headless.status, 0) << headless.output;
+    EXPECT_EQ(KeysTaken(headlessTrace), expected);
+    shots.clear();
+    for (const auto& file : shotFiles) {
+      shots.push_back(ReadPng(file));
+      ASSERT_EQ(shots.back().width, 640) << file;
+      ASSERT_EQ(shots.back().height, 200) << file;
+    }
+  }
+
   Image Screenshot() { return ParseXwd(X("xwd -silent -id " + windowId_).output); }
 
   VirtualDisplay display_;
@@ -329,40 +365,15 @@ TEST_F(WindowEndToEnd, RealKeysGiveTheSameRunAndPictureAsHeadless) {
       {"shift+Tab", "{S-Tab}"},  // no meaning on the menu
       {"F1", "{F1}"},            // the help screen ...
       {"Return", "{Enter}"},     // ... until a key: the menu again, star on "Enter some text"
-      {"Return", "{Enter}"},     // that item, which comes back to the menu
-      {"Down", "{Down}"},        // row 2, column 1
-      {"KP_Right", "{Right}"},   // row 2, column 2
+      {"Return", "{Enter}"},     // that item: text entry, its cursor on the first cell
+      {"Down", "{Down}"},        // the cursor a row down
+      {"KP_Right", "{Right}"},   // and a column right: row 2, column 2
   };
-  std::string script;
-  std::vector<std::string> expected;
-  for (const auto& [x, taken] : keys) {
-    if (!taken.empty()) expected.push_back(taken);
-    ASSERT_NO_FATAL_FAILURE(Press(x, expected.size()));
-    ASSERT_TRUE(window_->Running());
-    script += taken;
-  }
-  EXPECT_EQ(KeysTaken(trace_), expected) << "each key exactly once, in order";
-
-  // The same keys headless; shots over half a second of waiting.
-  const auto headlessTrace = scratch_.path() / "headless-trace.txt";
-  std::vector<fs::path> shotFiles;
-  for (int i = 0; i < 5; ++i) {
-    shotFiles.push_back(scratch_.path() / ("shot" + std::to_string(i) + ".png"));
-    script += (i ? "{wait 2}" : "") + std::string("{shot ") + shotFiles.back().string() + "}";
-  }
-  TempFolder headlessDrive;
-  const CommandResult headless =
-      Shell(std::string(ZUMBRIX_BINARY) + " --headless --resources '" + ZUMBRIX_TEST_RESOURCES +
-            "' --drive '" + headlessDrive.path().string() + "' --trace '" + headlessTrace.string() +
-            "' --keys '" + script + "' 2>&1");
-  ASSERT_EQ(headless.status, 0) << headless.output;
-  EXPECT_EQ(KeysTaken(headlessTrace), expected);
   std::vector<Image> shots;
-  for (const auto& file : shotFiles) {
-    shots.push_back(ReadPng(file));
-    ASSERT_EQ(shots.back().width, 640) << file;
-    ASSERT_EQ(shots.back().height, 200) << file;
-  }
+  ASSERT_NO_FATAL_FAILURE(PressThenShootHeadless(keys, shots));
+  // The text cursor's cell, pixels (8, 8) to (15, 15), shows inverted
+  // whenever a frame is taken.
+  for (const Image& shot : shots) EXPECT_NE(shot.At(12, 12), 0u);
 
   const Image shown = Screenshot();
   EXPECT_EQ(shown.width, 1280);
@@ -387,6 +398,41 @@ TEST_F(WindowEndToEnd, RealKeysGiveTheSameRunAndPictureAsHeadless) {
   EXPECT_EQ(lit, 0) << "the bars beside the picture are black";
 
   EXPECT_TRUE(window_->Running());
+}
+
+// CAD mode's cursor, either style, shows in every frame as in the headless
+// shots: the crosshair over the rubber band, and the dotted cross lines.
+TEST_F(WindowEndToEnd, CadModesCursorShowsInEveryFrameAsHeadless) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> keys;
+    int x, y;  // a pixel of the cursor, away from the band
+  };
+  const std::vector<std::pair<std::string, std::string>> intoCad = {
+      {"Escape", "{Esc}"},
+      {"Down", "{Down}"},
+      {"Return", "{Enter}"},  // the cursor at (320, 100)
+      {"6", "6"},
+      {"Return", "{Enter}"},  // the anchor at (330, 100)
+      {"9", "9"},
+      {"9", "9"},  // the cursor at (350, 80)
+  };
+  auto crossLines = intoCad;
+  crossLines.push_back({"slash", "/"});
+  const Case cases[] = {
+      {intoCad, 350, 77},     // the crosshair's upper arm
+      {crossLines, 350, 10},  // the vertical cross line, every second pixel from the top
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back().second);
+    windowId_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    std::vector<Image> shots;
+    ASSERT_NO_FATAL_FAILURE(PressThenShootHeadless(c.keys, shots));
+    for (const Image& shot : shots) EXPECT_NE(shot.At(c.x, c.y), 0u);
+    ExpectSamePicture(Screenshot(), shots, "CAD mode");
+    ::kill(window_->pid(), SIGTERM);
+    EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
+  }
 }
 
 TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {

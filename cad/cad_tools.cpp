@@ -1,0 +1,137 @@
+#include "cad/cad_tools.h"
+
+#include <array>
+
+#include "draw/cursor.h"
+#include "shell/editor.h"
+#include "shell/key_table.h"
+#include "shell/screen.h"
+
+namespace zumbrix::cad {
+
+namespace {
+
+using pictures::UndoSource;
+
+// The image put onto a cleared screen with XOR (a copy) and the screen taken
+// into another.
+void CopyThroughScreen(Editor& e, const services::FullScreenBlock& from,
+                       services::FullScreenBlock& to) {
+  e.sv.ClearScreen();
+  shell::PutScreen(e, from, services::kXor);
+  shell::TakeScreen(e, to);
+}
+
+void DrawToolCircle(Editor& e, double colour) {
+  const CircleToolState& t = e.st.circleTool;
+  e.sv.DrawCircle(draw::CursorPoint(e), t.CircleRadius, colour, t.CircleAspect);
+}
+
+void ChangeRadius(Editor& e, const KeyHit& hit) {
+  CircleToolState& t = e.st.circleTool;
+  t.CircleRadius = t.CircleRadius + static_cast<float>(hit.value);
+}
+
+// The row's value is the step in hundredths; the sum is taken in single
+// precision, so the steps' rounding gathers.
+void ChangeAspect(Editor& e, const KeyHit& hit) {
+  CircleToolState& t = e.st.circleTool;
+  const float step = static_cast<float>(hit.value) / 100.0f;
+  t.CircleAspect = t.CircleAspect + step;
+}
+
+void DrawIntoPicture(Editor& e, const KeyHit&) {
+  DrawToolCircle(e, e.st.cursor.DrawColour);
+  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+}
+
+void Help(Editor& e, const KeyHit&) {
+  shell::ShowModeHelp(e, shell::HelpScreen::kCircleTool);
+}
+
+// The picture XORed with itself: the screen stays black while the tone
+// starts; the redraw that follows shows the picture again.
+void Cancel(Editor& e, const KeyHit&) {
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  e.sv.Sound(10000, e.st.settings.SoundDuration());
+}
+
+// The vertical keys change the aspect, the horizontal ones the radius; the
+// digits step ten times as far as the cursor keys. Nothing else acts here.
+constexpr std::array<KeyRow<Editor>, 11> kCircleKeys{{
+    {.key = Is("2"), .action = ChangeAspect, .value = -10},
+    {.key = Is("4"), .action = ChangeRadius, .value = -10},
+    {.key = Is("6"), .action = ChangeRadius, .value = 10},
+    {.key = Is("8"), .action = ChangeAspect, .value = 10},
+    {.key = Is(" "), .action = DrawIntoPicture, .then = Then::kLeave},
+    // F1, and ";" typed alone.
+    {.key = EndsIn(';'), .action = Help},
+    {.key = Is("\x1b"), .action = Cancel, .then = Then::kLeave},
+    {.key = Extended('P'), .action = ChangeAspect, .value = -1},  // Down
+    {.key = Extended('K'), .action = ChangeRadius, .value = -1},  // Left
+    {.key = Extended('M'), .action = ChangeRadius, .value = 1},   // Right
+    {.key = Extended('H'), .action = ChangeAspect, .value = 1},   // Up
+}};
+
+}  // namespace
+
+void CommitLine(Editor& e) {
+  // A fixed length, heard with the sound effects off too.
+  e.sv.Sound(30000, 1);
+  pictures::PictureState& p = e.st.pictures;
+  p.UndoState = UndoSource::kUndoImage;
+  // The screen shows the picture alone when it is kept for the undo.
+  shell::PutScreen(e, p.PictureBuffer, services::kCopy);
+  shell::TakeScreen(e, p.UndoImage);
+  e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour,
+                std::nullopt, 0);
+  shell::TakeScreen(e, p.PictureBuffer);
+}
+
+void CadUndo(Editor& e) {
+  pictures::PictureState& p = e.st.pictures;
+  if (p.UndoState == UndoSource::kNothing) {
+    e.sv.Sound(39, e.st.settings.SoundDuration());
+    return;
+  }
+  e.sv.Sound(20000, e.st.settings.SoundDuration());
+  // The screen shows exactly the picture now. The two images exchange their
+  // contents through ScratchImage; the undo stays available, so the same key
+  // brings the change back.
+  shell::TakeScreen(e, p.ScratchImage);
+  CopyThroughScreen(e, p.UndoImage, p.PictureBuffer);
+  CopyThroughScreen(e, p.ScratchImage, p.UndoImage);
+  e.sv.ClearScreen();
+  shell::PutScreen(e, p.PictureBuffer, services::kXor);
+}
+
+std::string AwaitCircleKey(Editor& e) {
+  // The preview goes on before the first poll and stays on until a key
+  // comes, so every frame taken at a poll shows it: drawn in the background
+  // colour and then in the foreground, the same pixels both times.
+  DrawToolCircle(e, 0);
+  DrawToolCircle(e, 1);
+  std::string key;
+  while (key.empty()) key = e.sv.PollKey();
+  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  return key;
+}
+
+void CircleTool(Editor& e) {
+  CircleToolState& t = e.st.circleTool;
+  pictures::PictureState& p = e.st.pictures;
+  t.CircleAspect = kCircleStartAspect;
+  t.CircleRadius = kCircleStartRadius;
+  // The picture from before the circle is kept on every start, also when the
+  // circle is then cancelled.
+  p.UndoState = UndoSource::kUndoImage;
+  shell::PutScreen(e, p.PictureBuffer, services::kCopy);
+  shell::TakeScreen(e, p.UndoImage);
+  for (;;) {
+    if (HandleKey(kCircleKeys, e, AwaitCircleKey(e)) == Then::kLeave) return;
+    e.sv.FlushKeyboard();
+    if (t.CircleRadius < 1) t.CircleRadius = 1;
+  }
+}
+
+}  // namespace zumbrix::cad
