@@ -4,6 +4,7 @@
 
 #include "shell/editor.h"
 #include "shell/icons.h"
+#include "shell/screen.h"
 
 namespace zumbrix::draw {
 
@@ -42,10 +43,8 @@ void PutCrosshairPiece(Editor& e, CrosshairStyle style) {
 }
 
 std::string PollUnderCrosshair(Editor& e, CrosshairStyle style) {
-  PutCrosshairPiece(e, style);
-  std::string key = e.sv.PollKey();
-  PutCrosshairPiece(e, style);
-  return key;
+  const shell::WhileShown crosshair([&] { PutCrosshairPiece(e, style); });
+  return e.sv.PollKey();
 }
 
 void FlashCrosshair(Editor& e) {

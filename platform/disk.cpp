@@ -582,4 +582,36 @@ std::uintmax_t Disk::FreeBytes() const {
   return ec ? 0 : space.available;
 }
 
+int Disk::PlaceNewFile(const fs::path& temporary, const std::function<std::string(int)>& nameFor,
+                       int last, std::string& placed) const {
+  for (int number = 1; number <= last; ++number) {
+    const std::string name = nameFor(number);
+    // A name the drive holds in any letter case is taken.
+    std::error_code error;
+    const fs::path there = Resolve(name);
+    if (there.empty() || fs::exists(fs::symlink_status(there, error))) continue;
+    if (PlaceWithoutReplacing(temporary, drive_ / name)) {
+      SyncFolder(drive_);
+      placed = name;
+      return 0;
+    }
+    if (errno != EEXIST) return FailureOfErrno(errno, true);
+  }
+  return kPathFileAccessError;
+}
+
+int Disk::WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
+                       std::span<const std::uint8_t> bytes, std::string& placed) const {
+  fs::path temporary;
+  const int fd = CreateTemporaryFile(drive_, temporary);
+  if (fd < 0) return FailureOfErrno(errno, true);
+  int error = 0;
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  const int failure =
+      error != 0 ? FailureOfErrno(error, true) : PlaceNewFile(temporary, nameFor, last, placed);
+  if (failure != 0) ::unlink(temporary.c_str());
+  return failure;
+}
+
 }  // namespace zumbrix::platform

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ class Disk {
   // replaced; a link, or a folder on the way, that leads out of the drive is
   // refused (70), as is anything but a regular file in the name's place (75).
   int WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
+  // Puts a finished temporary file of the drive's folder in place as a new
+  // file, under the first of nameFor(1) ... nameFor(last) the drive holds in
+  // no letter case; a file is never replaced. Returns 0 and the name used, or
+  // a failure number (the temporary file is then still there).
+  int PlaceNewFile(const std::filesystem::path& temporary,
+                   const std::function<std::string(int)>& nameFor, int last,
+                   std::string& placed) const;
+  // Writes `bytes` whole as such a new file.
+  int WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
+                   std::span<const std::uint8_t> bytes, std::string& placed) const;
   // The entries a DOS "dir" of the pattern lists (wildcards * and ?; a folder
   // name lists that folder; the empty pattern lists the drive's root), sorted
   // as the folder gives them to DOS: by name.

@@ -14,6 +14,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/png.h"
+#include "platform/whole_file.h"
 
 extern char** environ;
 
@@ -49,17 +50,6 @@ std::vector<std::uint8_t> ScreenDots(const Adapter& screen) {
     }
   }
   return dots;
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A write into a pipe whose reader has gone must fail, not end the program:
@@ -106,18 +96,6 @@ std::vector<std::string> Words(std::string_view line) {
   }
   if (!word.empty()) words.push_back(std::move(word));
   return words;
-}
-
-// Puts the finished temporary file in place under `name` unless a file of
-// that name is there: a hard link, or, where the file system has none, a
-// rename that refuses to replace. False with errno EEXIST when the name is taken.
-bool PlaceWithoutReplacing(const std::string& temporary, const fs::path& name) {
-  if (::link(temporary.c_str(), name.c_str()) == 0) {
-    ::unlink(temporary.c_str());
-    return true;
-  }
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace
@@ -192,10 +170,10 @@ int Printer::Output(PrinterOutput output, bool reports) {
 bool Printer::OpenDestination() {
   if (command_.empty()) {
     // The page is written beside its final place, so the rename is whole.
-    std::string name = (disk_.DriveFolder() / ".zumbp-XXXXXX").string();
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fs::path made;
+    fd_ = CreateTemporaryFile(disk_.DriveFolder(), made);
     if (fd_ < 0) return false;
-    temporary_ = std::move(name);
+    temporary_ = made.string();
     return true;
   }
   int ends[2];
@@ -240,19 +218,10 @@ bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
   ::close(fd_);
   fd_ = -1;
   if (!written) return false;
-  for (int number = 1; number <= kLastPage; ++number) {
-    const std::string name = PageFileName(number);
-    // A name the drive holds in any letter case is taken.
-    std::error_code error;
-    const fs::path there = disk_.Resolve(name);
-    if (there.empty() || fs::exists(fs::symlink_status(there, error))) continue;
-    if (PlaceWithoutReplacing(temporary_, disk_.DriveFolder() / name)) {
-      temporary_.clear();
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  std::string name;
+  if (disk_.PlaceNewFile(temporary_, PageFileName, kLastPage, name) != 0) return false;
+  temporary_.clear();
+  return true;
 }
 
 bool Printer::PipeThePage(const std::vector<std::uint8_t>& png) {

@@ -10,11 +10,7 @@
 
 namespace zumbrix::platform {
 
-namespace {
-
-// A new file beside the target that no one else is using, opened for
-// writing; -1 with errno set when none can be made.
-int CreateTemporary(const std::filesystem::path& folder, std::filesystem::path& made) {
+int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& made) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name(kTemporaryPrefix);
@@ -51,7 +47,15 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
+bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
+                           const std::filesystem::path& name) {
+  if (::link(temporary.c_str(), name.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+}
 
 int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                    std::optional<std::filesystem::perms> permissions) {
@@ -59,7 +63,7 @@ int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8
   // rename then puts the new one in its place.
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   std::filesystem::path temporary;
-  const int fd = CreateTemporary(folder, temporary);
+  const int fd = CreateTemporaryFile(folder, temporary);
   if (fd < 0) return errno;
   int error = 0;
   if (permissions &&

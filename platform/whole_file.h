@@ -23,6 +23,19 @@ inline constexpr std::string_view kTemporaryPrefix = ".zumbrix-save-";
 int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                    std::optional<std::filesystem::perms> permissions = std::nullopt);
 
+// The steps of a whole write, for writers that need them one by one: a
+// temporary file in `folder` named with the prefix above, opened for writing
+// (-1 with errno when none can be made); all of `bytes` written to it (false
+// with errno); a finished temporary file put in place under `name` unless a
+// file of that name is there, a hard link or, where the file system has none,
+// a rename that refuses to replace (false with errno, EEXIST when the name is
+// taken); and the folder synced, so that a rename in it lasts.
+int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& made);
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
+bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
+                           const std::filesystem::path& name);
+void SyncFolder(const std::filesystem::path& folder);
+
 // Reads a regular file of at most `limit` bytes. Returns 0, or an errno:
 // EFBIG for a larger file, EINVAL for one that is not a regular file (a
 // folder, a FIFO, a device).

@@ -46,10 +46,11 @@ void LeaveWithPicture(Editor& e) {
 
 std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,
                           bool shown) {
-  if (shown) e.sv.PutBlock(at, icon, services::kXor);
-  std::string key = e.sv.PollKey();
-  if (shown) e.sv.PutBlock(at, icon, services::kXor);
-  return key;
+  if (!shown) return e.sv.PollKey();
+  // Taken off when the poll returns, and also when the run stops inside it,
+  // so the screen is the picture again.
+  const WhileShown cursor([&] { e.sv.PutBlock(at, icon, services::kXor); });
+  return e.sv.PollKey();
 }
 
 }  // namespace zumbrix::shell

@@ -2,6 +2,7 @@
 // how every mode moves the picture between the screen and its images.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,29 @@ void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view lo
 // Esc of a drawing mode: the 2500 Hz tone, and the screen taken into
 // PictureBuffer as the picture.
 void LeaveWithPicture(Editor& e);
+
+// Something put on the screen with XOR for as long as the object lives:
+// `put` runs once now and once more when it goes, whatever ends its scope.
+class WhileShown {
+ public:
+  template <typename Put>
+  explicit WhileShown(Put put) : put_(std::move(put)) {
+    put_();
+  }
+  ~WhileShown() {
+    // The same put at the same place as before: it cannot fail, and nothing
+    // may be thrown while an exception is on its way.
+    try {
+      put_();
+    } catch (...) {
+    }
+  }
+  WhileShown(const WhileShown&) = delete;
+  WhileShown& operator=(const WhileShown&) = delete;
+
+ private:
+  std::function<void()> put_;
+};
 
 // A drawing mode's cursor shown steadily: the icon put at `at` with XOR, the
 // keyboard polled while it shows (the window and the harness take their

@@ -75,6 +75,9 @@ class HeadlessHost final : public Host {
     }
     if (kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls) {
       Trace("idle");
+      // The screen as the program shows it while it waits, before the run
+      // unwinds: a drawing mode's cursor is on it.
+      RunAtEnd();
       throw RunStopped{0};
     }
   }
@@ -87,7 +90,10 @@ class HeadlessHost final : public Host {
 
   bool KeysFromScript() const override { return true; }
 
+  // Once, at whatever ended the run.
   void RunAtEnd() {
+    if (atEndRun_) return;
+    atEndRun_ = true;
     for (const Step& step : atEnd_) RunDirective(step);
   }
 
@@ -137,6 +143,7 @@ class HeadlessHost final : public Host {
   // The end of the {wait} in force: until then empty reads let the program run on.
   std::optional<double> waitingUntilMs_;
   int emptyPolls_ = 0;
+  bool atEndRun_ = false;
   std::atomic<std::chrono::steady_clock::rep> lastRead_{
       std::chrono::steady_clock::now().time_since_epoch().count()};
 };
