@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/convert.h"
+#include "app/recovery.h"
 #include "app/run_editor.h"
 #include "platform/disk.h"
 #include "platform/headless/harness.h"
@@ -202,6 +203,10 @@ int main(int argc, char** argv) {
     window.mute = mute;
     window.traceFile = trace;
     window.printer = printer;
+    // A picture kept from a run ended without saving is named in the title.
+    const std::string kept =
+        zumbrix::LatestKeptPicture(zumbrix::platform::Disk(options.drive, options.resources));
+    if (!kept.empty()) window.title = "Zumbrix - unsaved picture kept in " + kept;
     return zumbrix::platform::window::RunWindow(window, program, std::cerr);
 #else
     // The same arguments, with the resources as found from here: the window

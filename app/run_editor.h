@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "platform/machine.h"
@@ -17,10 +18,14 @@ struct RunOptions {
   // When given, sees the editor's state as the run ends, also when the host
   // stops the run.
   std::function<void(const EditorState&)> finished{};
+  // Where the run says where it kept a picture left unsaved (standard error
+  // when not given).
+  std::ostream* notices = nullptr;
 };
 
 // Runs the editor on the machine from its first step until it ends; returns
-// its exit code.
+// its exit code. When a person ends the run with the picture unsaved, the
+// picture is kept in the drive (app/recovery.h) and the run says where.
 int RunEditor(platform::Machine& machine, const RunOptions& options = {});
 
 }  // namespace zumbrix

@@ -198,6 +198,8 @@ void TextEntry(Editor& e) {
   shell::SetUpGraphicsScreen(e);
   // On the cleared screen XOR shows the picture unchanged.
   shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  // The screen is the working copy: the picture is there until Esc.
+  e.st.pictures.PictureAt = pictures::PicturePlace::kScreen;
   // PictureBuffer holds the picture to go back to; the screen is the working
   // copy. Entering counts as a change of the picture.
   e.st.pictures.UndoState = pictures::UndoSource::kPictureBuffer;

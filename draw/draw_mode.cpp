@@ -65,7 +65,16 @@ void SetDrawColour(Editor& e, const KeyHit& hit) {
   e.sv.Sound(9999, e.st.settings.SoundDuration());
 }
 
-void ShowTileMenu(Editor& e, const KeyHit&) {
+// A tool that begins by taking the screen into PictureBuffer and ends with
+// the picture on the screen again: while it runs the picture is there.
+template <auto Tool>
+void OverThePicture(Editor& e, const KeyHit&) {
+  e.st.pictures.PictureAt = pictures::PicturePlace::kPictureBuffer;
+  Tool(e);
+  e.st.pictures.PictureAt = pictures::PicturePlace::kScreen;
+}
+
+void ShowTileMenu(Editor& e) {
   e.sv.Sound(25000, e.st.settings.SoundDuration());
   pictures::TileMenu(e);
 }
@@ -97,11 +106,11 @@ constexpr std::array<KeyRow<Editor>, 19> kKeysBeforeSoundSwitch{{
     {.key = Is("7"), .action = DigitKey, .step = kUpLeft * kDigitStep},
     {.key = Is("8"), .action = DigitKey, .step = kUp * kDigitStep},
     {.key = Is("9"), .action = DigitKey, .step = kUpRight * kDigitStep},
-    {.key = Is("/"), .action = Calls<BlockTool>, .then = Then::kEnd},
-    {.key = Is("*"), .action = Calls<pictures::CutFromFile>, .then = Then::kEnd},
+    {.key = Is("/"), .action = OverThePicture<BlockTool>, .then = Then::kEnd},
+    {.key = Is("*"), .action = OverThePicture<pictures::CutFromFile>, .then = Then::kEnd},
     {.key = Is("+"), .action = SetDrawColour, .value = 1},
     {.key = Is("-"), .action = SetDrawColour, .value = 0},
-    {.key = Is("\r"), .action = ShowTileMenu, .then = Then::kEnd},
+    {.key = Is("\r"), .action = OverThePicture<ShowTileMenu>, .then = Then::kEnd},
     {.key = Is("0"), .action = Calls<FillAtCursor>},
     {.key = Is("."), .action = Calls<ToggleUndo>},
     {.key = Is(" "), .action = Calls<TogglePen>},
@@ -143,8 +152,10 @@ void DrawMode(Editor& e) {
   c.SegmentEndY = c.CursorY;
   c.DrawColour = 1;
   c.EraseColour = 0;
-  // On the cleared screen XOR shows the picture unchanged.
+  // On the cleared screen XOR shows the picture unchanged; from now on the
+  // screen is the picture.
   shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  e.st.pictures.PictureAt = pictures::PicturePlace::kScreen;
   for (;;) {
     const std::string key = AwaitDrawKey(e);
     if (HandleDrawKey(e, key)) return;

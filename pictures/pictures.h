@@ -13,6 +13,16 @@ enum class UndoSource {
   kNothing = 2,        // there is nothing to go back to
 };
 
+// Where the picture a person sees is held: in PictureBuffer (the menu and
+// the modes that keep it there), on the screen (draw mode and text entry
+// work on the screen itself), or in ScratchImage (the help or the colour
+// chooser is over such a screen).
+enum class PicturePlace {
+  kPictureBuffer = 0,
+  kScreen = 1,
+  kScratchImage = 2,
+};
+
 struct PictureState {
   // The picture, whenever no drawing mode is running.
   services::FullScreenBlock PictureBuffer{};
@@ -23,6 +33,7 @@ struct PictureState {
   services::FullScreenBlock ScratchImage{};
   UndoSource UndoState = UndoSource::kPictureBuffer;
   bool PictureSaved = false;  // the picture has no unsaved change
+  PicturePlace PictureAt = PicturePlace::kPictureBuffer;
 
   bool operator==(const PictureState&) const = default;
 };

@@ -11,8 +11,11 @@ enum class KeyRead { kPoll, kWait };
 
 // Thrown by a host to stop the run from inside a keyboard read (the headless
 // script is used up, the window was closed). Not a failure of the program.
+// `byPerson` when a person ended the run before the program did (the window
+// closed, a stop signal): a picture not saved is then kept.
 struct RunStopped {
   int status;
+  bool byPerson = false;
 };
 
 class Host {

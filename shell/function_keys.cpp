@@ -135,8 +135,27 @@ void ShowModeHelp(Editor& e, HelpScreen page) {
   ShowHelpPage(e);
 }
 
+namespace {
+
+// The screen a function key's page stands over is held in ScratchImage
+// meanwhile; where the screen was the picture, so is ScratchImage then.
+class PictureInScratchImage {
+ public:
+  explicit PictureInScratchImage(Editor& e) : place_(e.st.pictures.PictureAt), was_(place_) {
+    if (place_ == pictures::PicturePlace::kScreen) place_ = pictures::PicturePlace::kScratchImage;
+  }
+  void Back() { place_ = was_; }
+
+ private:
+  pictures::PicturePlace& place_;
+  pictures::PicturePlace was_;
+};
+
+}  // namespace
+
 void ShowHelpPage(Editor& e) {
   TakeScreen(e, e.st.pictures.ScratchImage);
+  PictureInScratchImage held(e);
   e.sv.SetScreenMode(0);
   e.sv.ClearScreen();
   std::string name = "zumb.00";
@@ -146,10 +165,12 @@ void ShowHelpPage(Editor& e) {
   e.sv.WaitKey();
   e.sv.ClearScreen();
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kCopy);
+  held.Back();
 }
 
 void ChooseForegroundColour(Editor& e) {
   TakeScreen(e, e.st.pictures.ScratchImage);
+  PictureInScratchImage held(e);
   e.sv.SetScreenMode(0);
   for (;;) {
     DrawColourChooser(e);
@@ -161,6 +182,7 @@ void ChooseForegroundColour(Editor& e) {
     e.sv.Sound(100, e.st.settings.SoundDuration());
   }
   ShowOnGraphicsScreen(e, e.st.pictures.ScratchImage, services::kXor);
+  held.Back();
 }
 
 void InvertInPlace(Editor& e) {

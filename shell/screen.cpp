@@ -42,6 +42,7 @@ void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view lo
 void LeaveWithPicture(Editor& e) {
   e.sv.Sound(2500, e.st.settings.SoundDuration());
   TakeScreen(e, e.st.pictures.PictureBuffer);
+  e.st.pictures.PictureAt = pictures::PicturePlace::kPictureBuffer;
 }
 
 std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,

@@ -36,6 +36,9 @@ class TestHost : public platform::Host {
   bool blinkShown = false;
   std::vector<std::array<std::uint8_t, platform::kDisplayBytes>> screensAtWait;
   platform::Machine* machine = nullptr;
+  // When set, the run stops with the keys used up as a person's closing the
+  // window stops it.
+  bool stopsAsPerson = false;
   // When set, sees every event as it is traced, the screen as it is then.
   std::function<void(std::string_view)> onTrace;
 
@@ -61,7 +64,7 @@ class TestHost : public platform::Host {
     }
     // With the keys used up, a wait, or a long run of polls, ends the run.
     if (kind == platform::KeyRead::kWait || ++idlePolls_ > kIdlePolls)
-      throw platform::RunStopped{0};
+      throw platform::RunStopped{0, stopsAsPerson};
   }
   void Trace(std::string_view event) override {
     if (onTrace) onTrace(event);

@@ -67,13 +67,17 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 // A child process, killed if it is still running when it goes.
 class Process {
  public:
-  // `quiet`: standard error goes to /dev/null.
-  Process(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false) {
+  // `quiet`: standard error goes to /dev/null; else to `errors` when given.
+  Process(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false,
+          const fs::path& errors = {}) {
     auto args = Pointers(argv);
     auto envp = Pointers(env);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (quiet) ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!quiet && !errors.empty())
+      ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
     ::posix_spawn_file_actions_destroy(&actions);
   }
@@ -247,7 +251,10 @@ class WindowEndToEnd : public ::testing::Test {
 
   // Starts the editor's window on the virtual display, tracing to trace_;
   // without sound unless `sound` names the file the sound card writes.
-  void StartWindow(const fs::path& sound = {}) {
+  // Starts the window and waits for it to show its title screen; its title
+  // must match `title`, and its standard error goes to `errors` when given.
+  void StartWindow(const fs::path& sound = {}, const std::string& title = "^Zumbrix$",
+                   const fs::path& errors = {}) {
     std::vector<std::string> args{ZUMBRIX_BINARY,
                                   "--scale",
                                   "2",
@@ -268,16 +275,16 @@ class WindowEndToEnd : public ::testing::Test {
       env.push_back("SDL_AUDIODRIVER=disk");
       env.push_back("SDL_DISKAUDIOFILE=" + sound.string());
     }
-    window_.emplace(args, Environment(env), !sound.empty());
+    window_.emplace(args, Environment(env), !sound.empty(), errors);
     ASSERT_GT(window_->pid(), 0);
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (windowId_.empty() && std::chrono::steady_clock::now() < until) {
       ASSERT_TRUE(window_->Running()) << "the window's program ended";
-      windowId_ = X("xdotool search --name '^Zumbrix$'").output;
+      windowId_ = X("xdotool search --name '" + title + "'").output;
       if (!windowId_.empty()) windowId_ = windowId_.substr(0, windowId_.find('\n'));
       std::this_thread::sleep_for(50ms);
     }
-    ASSERT_FALSE(windowId_.empty()) << "no window titled Zumbrix";
+    ASSERT_FALSE(windowId_.empty()) << "no window titled " << title;
     // Waiting on the title screen.
     while (!Traced(trace_, "mode 0 80") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
@@ -433,6 +440,35 @@ TEST_F(WindowEndToEnd, CadModesCursorShowsInEveryFrameAsHeadless) {
     ::kill(window_->pid(), SIGTERM);
     EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
   }
+}
+
+// Stopped with a picture not saved, the window keeps it in the drive and
+// says where; the next start in that drive names it in the title.
+TEST_F(WindowEndToEnd, AStopKeepsAnUnsavedPictureAndTheNextStartNamesIt) {
+  const fs::path errors = scratch_.path() / "errors.txt";
+  windowId_.clear();
+  ASSERT_NO_FATAL_FAILURE(StartWindow({}, "^Zumbrix$", errors));
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Escape", "{Esc}"}, {"Up", "{Up}"},
+      {"Up", "{Up}"},      {"Return", "{Enter}"},  // draw mode, the pencil at (320, 100)
+      {"space", " "},      {"KP_Right", "{Right}"},
+  };
+  std::size_t taken = 0;
+  for (const auto& [x, key] : keys) ASSERT_NO_FATAL_FAILURE(Press(x, ++taken));
+  ASSERT_EQ(::kill(window_->pid(), SIGHUP), 0);
+  EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
+  const fs::path kept = drive_.path() / "ZUMBR001.PIC";
+  ASSERT_TRUE(fs::exists(kept));
+  // The one pixel the pen put down, and no cursor.
+  std::string picture(16391, '\0');
+  picture.replace(0, 7, std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7));
+  picture[7 + 50 * 80 + 40] = static_cast<char>(0x40);  // (321, 100)
+  EXPECT_TRUE(Slurp(kept) == picture);
+  EXPECT_NE(Slurp(errors).find("it is kept in " + kept.string()), std::string::npos)
+      << Slurp(errors);
+
+  windowId_.clear();
+  ASSERT_NO_FATAL_FAILURE(StartWindow({}, "^Zumbrix - unsaved picture kept in ZUMBR001.PIC$"));
 }
 
 TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {

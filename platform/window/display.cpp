@@ -42,13 +42,13 @@ SDL_Rect PictureRect(int width, int height) {
   return rect;
 }
 
-std::unique_ptr<Display> Display::Open(int scale, std::string& error) {
+std::unique_ptr<Display> Display::Open(int scale, std::string& error, const std::string& title) {
   auto display = std::make_unique<Display>(Key{});
   // Each screen pixel becomes a sharp-edged block.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  display->window_.reset(SDL_CreateWindow("Zumbrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          scale * kScreenWidth, scale * kShownHeight,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  display->window_.reset(SDL_CreateWindow(
+      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kScreenWidth,
+      scale * kShownHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!display->window_) {
     error = SDL_GetError();
     return nullptr;

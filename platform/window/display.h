@@ -26,7 +26,8 @@ class Display {
  public:
   // A window of `scale` x 640 by `scale` x 480; nullptr, with SDL's reason in
   // `error`, when none can be made (no display).
-  static std::unique_ptr<Display> Open(int scale, std::string& error);
+  static std::unique_ptr<Display> Open(int scale, std::string& error,
+                                       const std::string& title = "Zumbrix");
   explicit Display(Key) {}
 
   // Shows a new 640 x 200 picture.

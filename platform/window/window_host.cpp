@@ -43,7 +43,7 @@ constexpr int kPollsPerFrame = 64;
 // tones is busy playing them: frames are then taken in its waits too.
 constexpr double kBusyMs = 100.0;
 
-// The stop request of SIGINT or SIGTERM. A signal handler can reach nothing
+// The stop request of SIGINT, SIGTERM or SIGHUP. A signal handler can reach nothing
 // but process-wide state; the host reads the flag at its next call.
 std::atomic<int> stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -65,10 +65,12 @@ class StopSignals {
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &oldInt_);
     sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGHUP, &action, &oldHup_);
   }
   ~StopSignals() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGHUP, &oldHup_, nullptr);
     stopSignal.store(0);
   }
   StopSignals(const StopSignals&) = delete;
@@ -77,6 +79,7 @@ class StopSignals {
  private:
   struct sigaction oldInt_ {};
   struct sigaction oldTerm_ {};
+  struct sigaction oldHup_ {};
 };
 
 // Whether there is anything a window could be shown on: an X or Wayland
@@ -94,7 +97,7 @@ bool DisplayInSight() {
 class SdlVideo {
  public:
   SdlVideo() {
-    // The host handles SIGINT and SIGTERM itself.
+    // The host handles SIGINT, SIGTERM and SIGHUP itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if ((!asked || !*asked) && !DisplayInSight()) {
@@ -222,7 +225,7 @@ class WindowHost final : public Host {
 
  private:
   void StopIfAsked() {
-    if (closed_ || stopSignal.load(std::memory_order_relaxed) != 0) throw RunStopped{0};
+    if (closed_ || stopSignal.load(std::memory_order_relaxed) != 0) throw RunStopped{0, true};
   }
 
   void Pump() {
@@ -358,7 +361,7 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
     return 1;
   }
   std::string error;
-  auto display = Display::Open(FittingScale(options.scale), error);
+  auto display = Display::Open(FittingScale(options.scale), error, options.title);
   if (!display) {
     CannotOpen(errors, error);
     return 1;

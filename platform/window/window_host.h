@@ -19,6 +19,7 @@ struct Options {
   bool mute = false;                  // no sound at all
   std::string traceFile;              // the event log: "" none, "-" standard output
   std::string printer;                // the command each printed page goes to; "" files
+  std::string title = "Zumbrix";      // the window's title
 };
 
 // The program: runs on the machine and returns its exit code.

@@ -1,0 +1,26 @@
+// A picture a person ended a run without saving (closing the window, a stop
+// signal) is kept as a new picture file in the drive, and the next start in
+// that drive names it.
+#pragma once
+
+#include <string>
+
+#include "platform/disk.h"
+#include "platform/machine.h"
+#include "shell/editor_state.h"
+
+namespace zumbrix {
+
+// The name pattern of kept pictures: ZUMBR001.PIC, ZUMBR002.PIC, ...
+std::string KeptPictureName(int number);
+
+// Writes the picture the person last saw (the screen where a mode works on
+// it, else the image holding it) as the next free ZUMBRnnn.PIC, replacing
+// nothing. Returns its name; empty when the picture is blank (nothing to
+// keep), or, with the reason in `why`, when it cannot be written.
+std::string KeepPicture(platform::Machine& machine, const EditorState& state, std::string& why);
+
+// The kept picture of the highest number in the drive, or empty.
+std::string LatestKeptPicture(const platform::Disk& disk);
+
+}  // namespace zumbrix

@@ -1,0 +1,144 @@
+// A picture left unsaved when a person ends the run (the window closed, a
+// stop signal) is kept in the drive as the next free ZUMBRnnn.PIC: the
+// picture as last seen, never a cursor, never over a file.
+#include "app/recovery.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "app/run_editor.h"
+#include "tests/canvas.h"
+#include "tests/harness_runner.h"
+
+namespace zumbrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader("\xFD\x00\xB8\x00\x00\x00\x40", 7);
+
+// The editor run in process with the keys, each typed when the keyboard is
+// found empty; with the keys used up it is stopped as a person stops it.
+struct PersonStopsRun : ServicesFixture {
+  explicit PersonStopsRun(const std::string& keys) {
+    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
+    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", drive / "zumb.002");
+    for (const std::string& key : Keys(keys)) host.keys.push_back(key);
+    host.stopsAsPerson = true;
+    try {
+      RunEditor(machine, {.notices = &notices});
+    } catch (const platform::RunStopped&) {
+    }
+  }
+  // A key script of plain characters and the few names the tests use.
+  static std::vector<std::string> Keys(const std::string& script) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      if (script[i] != '{') {
+        keys.emplace_back(1, script[i]);
+        continue;
+      }
+      const std::size_t end = script.find('}', i);
+      const std::string name = script.substr(i + 1, end - i - 1);
+      i = end;
+      if (name == "Enter") keys.emplace_back("\r");
+      if (name == "Esc") keys.emplace_back("\x1b");
+      if (name == "Up") keys.emplace_back(std::string{'\0', 'H'});
+      if (name == "Down") keys.emplace_back(std::string{'\0', 'P'});
+      if (name == "Right") keys.emplace_back(std::string{'\0', 'M'});
+      if (name == "F1") keys.emplace_back(std::string{'\0', ';'});
+    }
+    return keys;
+  }
+  std::vector<std::string> Kept() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(drive))
+      if (entry.path().filename().string().starts_with("ZUMBR"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::ostringstream notices;
+};
+
+std::string PictureFile(const Canvas& canvas) {
+  std::string file = kHeader;
+  file.append(canvas.Memory().begin(), canvas.Memory().end());
+  return file;
+}
+
+TEST(KeptPicture, IsThePictureAsLastSeenWithoutACursor) {
+  const std::string draw = " {Up}{Up}{Enter} 666";  // a line from (320, 100) to (350, 100)
+  Canvas line;
+  line.Line({320, 100}, {350, 100});
+  Canvas typed;
+  typed.sv.PrintText("A");
+  struct Case {
+    const char* what;
+    std::string keys;
+    const Canvas& picture;
+  };
+  const Case cases[] = {
+      {"in draw mode, the pencil's crosshair on the screen", draw, line},
+      {"under draw mode's help page", draw + "{F1}", line},
+      {"back on the menu", draw + "{Esc}", line},
+      {"in CAD mode, the band and crosshair on the screen",
+       " {Down}{Enter}666 " + std::string("{Up}"), line},
+      {"in text entry, its cursor on the screen", " {Enter}A", typed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PersonStopsRun run(c.keys);
+    ASSERT_EQ(run.Kept(), std::vector<std::string>{"ZUMBR001.PIC"}) << run.notices.str();
+    EXPECT_TRUE(Slurp(run.drive / "ZUMBR001.PIC") == PictureFile(c.picture));
+    EXPECT_EQ(run.notices.str(), "zumbrix: the picture was not saved; it is kept in " +
+                                     (run.drive / "ZUMBR001.PIC").string() + "\n");
+  }
+}
+
+TEST(KeptPicture, NothingIsKeptWhenThereIsNothingToLose) {
+  const std::string cases[] = {
+      " {Up}{Up}{Enter} 666{Esc}{Right}{Enter}saved.pic{Enter}",  // saved
+      " {Up}{Up}{Enter}{Esc}",                                    // drawn nothing
+  };
+  for (const std::string& keys : cases) {
+    PersonStopsRun run(keys);
+    EXPECT_TRUE(run.Kept().empty()) << keys;
+    EXPECT_EQ(run.notices.str(), "") << keys;
+  }
+  // Nor when the run ends by itself (headless, the script used up).
+  TempFolder drive;
+  RunScript(" {Up}{Up}{Enter} 666", {.drive = drive.path(), .resources = {}, .atEnd = {}});
+  EXPECT_FALSE(fs::exists(drive.path() / "ZUMBR001.PIC"));
+}
+
+TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
+  ServicesFixture f;
+  // Earlier ones, in either letter case, are never replaced.
+  std::ofstream(f.drive / "ZUMBR001.PIC") << "first";
+  std::ofstream(f.drive / "zumbr002.pic") << "second";
+  EditorState state;
+  state.pictures.PictureBuffer = {640, 200, 0x00FF};
+  std::string why;
+  EXPECT_EQ(KeepPicture(f.machine, state, why), "ZUMBR003.PIC") << why;
+  EXPECT_EQ(Slurp(f.drive / "ZUMBR001.PIC"), "first");
+  EXPECT_EQ(Slurp(f.drive / "zumbr002.pic"), "second");
+  const std::string kept = Slurp(f.drive / "ZUMBR003.PIC");
+  ASSERT_EQ(kept.size(), 16391u);
+  EXPECT_EQ(static_cast<unsigned char>(kept[7]), 0xFF);  // the first row's first byte
+  // The next start names the newest.
+  EXPECT_EQ(LatestKeptPicture(f.machine.disk()), "ZUMBR003.PIC");
+  // A drive that cannot take it says why.
+  std::error_code error;
+  fs::permissions(f.drive, fs::perms::owner_read | fs::perms::owner_exec, error);
+  if (::access(f.drive.c_str(), W_OK) != 0) {
+    EXPECT_EQ(KeepPicture(f.machine, state, why), "");
+    EXPECT_FALSE(why.empty());
+  }
+  fs::permissions(f.drive, fs::perms::owner_all, error);
+}
+
+}  // namespace
+}  // namespace zumbrix::testing
