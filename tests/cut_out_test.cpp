@@ -333,34 +333,80 @@ struct FirstCorner : StartedEditor {
   }
 };
 
-TEST(CutFilePrompt, TheFirstCornerMovesByTheKeysLastCharacterAndStaysOnTheScreen) {
-  const std::string up{'\0', 'H'}, end{'\0', 'O'};
+std::string Shown(const std::string& key) {
+  return key.size() == 2 ? "extended " + key.substr(1) : key == "\x1b" ? "Esc" : key;
+}
+
+TEST(CutFilePrompt, TheFirstCornerMovesByTheKeysLastCharacter) {
+  struct Move {
+    std::string key;
+    int dx, dy;
+  };
+  std::vector<Move> moves = {
+      {"1", -10, 10},
+      {"2", 0, 10},
+      {"3", 10, 10},
+      {"4", -10, 0},
+      {"6", 10, 0},
+      {"7", -10, -10},
+      {"8", 0, -10},
+      {"9", 10, -10},
+      {"G", -1, -1},
+      {"H", 0, -1},
+      {"I", 1, -1},
+      {"K", -1, 0},
+      {"M", 1, 0},
+      {"O", -1, 1},
+      {"P", 0, 1},
+      {"Q", 1, 1},
+      // Nothing else acts, Esc included; the small letters neither.
+      {"\x1b", 0, 0},
+      {"5", 0, 0},
+      {"\r", 0, 0},
+      {"h", 0, 0},
+      {"0", 0, 0},
+      {"+", 0, 0},
+      {std::string{'\0', ';'}, 0, 0},
+  };
+  // The extended key moves as the plain capital of its scan code does.
+  const std::size_t plainKeys = moves.size();
+  for (std::size_t i = 0; i < plainKeys; ++i) {
+    const Move plain = moves[i];
+    if (plain.key[0] >= 'A' && plain.key[0] <= 'Z')
+      moves.push_back({std::string{'\0', plain.key[0]}, plain.dx, plain.dy});
+  }
+  for (const Move& m : moves) {
+    SCOPED_TRACE(Shown(m.key));
+    FirstCorner f({320, 100}, {m.key});
+    EXPECT_EQ(f.st().cursor.CursorX, 320 + m.dx);
+    EXPECT_EQ(f.st().cursor.CursorY, 100 + m.dy);
+    EXPECT_EQ(f.Tones("tone 100 1"), 0);
+    // Still choosing: the crosshair shows at the cursor on the other picture.
+    EXPECT_FALSE(f.st().block.CutSourceShown);
+    EXPECT_EQ(
+        Differences([&f](int x, int y) { return MemoryPixel(f.machine.adapter().memory, x, y); },
+                    WithCrosshair(Other, 320 + m.dx, 100 + m.dy)),
+        "");
+  }
+}
+
+TEST(CutFilePrompt, TheFirstCornerStaysOnTheScreenWithAToneForEachCorrection) {
   struct Case {
     std::vector<std::string> keys;
     services::Point from, to;
-    int limitTones;
+    int tones;
   };
   const Case cases[] = {
-      {{"1", "9", "9"}, {320, 100}, {330, 90}, 0},
-      {{"2", "3", "6", "8", "7", "4"}, {320, 100}, {320, 100}, 0},
-      // An extended key and the plain capital of its scan code alike.
-      {{up, "H", end, "O", "G", "I", "K", "M", "P", "Q"}, {320, 100}, {319, 100}, 0},
-      // Nothing else acts, Esc included; the lower-case letters neither.
-      {{"\x1b", "5", "\r", "h", "x", std::string{'\0', ';'}}, {320, 100}, {320, 100}, 0},
-      {{"4"}, {5, 100}, {0, 100}, 1},
-      {{"7"}, {3, 2}, {0, 0}, 2},
-      {{"3"}, {635, 195}, {639, 199}, 2},
-      {{"Q", "Q"}, {639, 199}, {639, 199}, 4},
+      {{"4"}, {5, 100}, {0, 100}, 1},      {{"7"}, {3, 2}, {0, 0}, 2},
+      {{"3"}, {635, 195}, {639, 199}, 2},  {{"Q", "Q"}, {639, 199}, {639, 199}, 4},
+      {{"8", "H"}, {320, 0}, {320, 0}, 2},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.keys.front()));
     FirstCorner f(c.from, c.keys);
-    SCOPED_TRACE(c.keys.size());
     EXPECT_EQ(f.st().cursor.CursorX, c.to.x);
     EXPECT_EQ(f.st().cursor.CursorY, c.to.y);
-    EXPECT_EQ(f.Tones("tone 100 1"), c.limitTones);
-    // Still choosing: the block tool has not started.
-    EXPECT_FALSE(f.st().block.CutSourceShown);
-    EXPECT_EQ(f.machine.adapter().mode, 2);
+    EXPECT_EQ(f.Tones("tone 100 1"), c.tones);
   }
 }
 
