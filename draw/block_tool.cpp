@@ -17,7 +17,6 @@ namespace {
 
 using services::Point;
 
-constexpr int kDigitStep = 10;
 constexpr int kBoxOutline = 1, kFilledBox = 2;
 // A carried block pushed against the right or bottom edge comes to rest one
 // pixel short of it; an arrow key can still take it to the edge itself.
@@ -134,15 +133,7 @@ bool Carrying(const Editor& e) {
 // Every row is tested in this order with the same key; kEnd goes on with the
 // next pass, kLeave ends the tool. Plain "R" and "S" cut like Ins and Del.
 // Moves are limited at the top of the next pass.
-constexpr std::array<KeyRow<Editor>, 21> kKeysBeforeCursorKeys{{
-    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep},
-    {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep},
-    {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep},
-    {.key = Is("4"), .action = StepCursor, .step = kLeft * kDigitStep},
-    {.key = Is("6"), .action = StepCursor, .step = kRight * kDigitStep},
-    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * kDigitStep},
-    {.key = Is("8"), .action = StepCursor, .step = kUp * kDigitStep},
-    {.key = Is("9"), .action = StepCursor, .step = kUpRight * kDigitStep},
+constexpr std::array<KeyRow<Editor>, 13> kKeysBeforeCursorKeys{{
     {.key = Is("\r"),
      .when = SelectingOnOtherPicture,
      .action = Calls<CaptureBlock>,
@@ -182,8 +173,8 @@ constexpr std::array<KeyRow<Editor>, 1> kKeysAfterCursorKeys{{
     {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
 }};
 
-constexpr auto kBlockKeys =
-    JoinRows(shell::kSoundSwitchRows, kKeysBeforeCursorKeys, kCursorKeyRows, kKeysAfterCursorKeys);
+constexpr auto kBlockKeys = JoinRows(shell::kSoundSwitchRows, kDigitStepRows, kKeysBeforeCursorKeys,
+                                     kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
 

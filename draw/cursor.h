@@ -39,6 +39,18 @@ void ClampSegmentEnd(Editor& e);
 // steps after the key bring the cursor back onto the screen.
 void StepCursor(Editor& e, const KeyHit& hit);
 
+// The keypad digits' rows: ten pixels a key, "5" not among them.
+inline constexpr std::array<KeyRow<Editor>, 8> kDigitStepRows{{
+    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * 10},
+    {.key = Is("2"), .action = StepCursor, .step = kDown * 10},
+    {.key = Is("3"), .action = StepCursor, .step = kDownRight * 10},
+    {.key = Is("4"), .action = StepCursor, .step = kLeft * 10},
+    {.key = Is("6"), .action = StepCursor, .step = kRight * 10},
+    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * 10},
+    {.key = Is("8"), .action = StepCursor, .step = kUp * 10},
+    {.key = Is("9"), .action = StepCursor, .step = kUpRight * 10},
+}};
+
 // The cursor keys' rows: one pixel for each extended key (not for the plain
 // letters of their scan codes).
 inline constexpr std::array<KeyRow<Editor>, 8> kCursorKeyRows{{

@@ -20,37 +20,15 @@ bool AwaitYesOrNo(services::Services& sv) {
   }
 }
 
-// The existence test opens the file, so a wildcard or a folder fails it too.
-bool Exists(services::Services& sv, const std::string& name) {
-  int found = 0;
-  sv.FileExists(name + '\0', found);
-  return found != 0;
-}
-
 // The size of the first file a "dir" lists ends in row 5, column 21; a
-// picture file is 16391 bytes long. Only these five digits are compared.
+// picture file is 16391 bytes long.
 constexpr std::string_view kPictureSizeDigits = "16391";
 constexpr int kSizeRow = 5, kSizeFirstColumn = 17;
 
-constexpr std::string_view kNotFound =
-    "         INVALID FILENAME OR FILE NOT FOUND - PRESS ANY KEY TO CONTINUE.        ";
-constexpr std::string_view kIncompatible =
-    "              INCOMPATIBLE FILE FORMAT - PRESS ANY KEY TO CONTINUE.             ";
 constexpr std::string_view kSaveError =
     "                      ERROR WHIL SAVING - PRESS ANY KEY TO CONTINUE.            ";
 
 constexpr double kPictureLength = 0x4000;
-
-// A full-width message on a cleared, blinking text screen, held until a key.
-void ShowFileMessage(Editor& e, std::string_view message) {
-  e.sv.SetScreenMode(0);
-  e.sv.Sound(5000, e.st.settings.SoundDuration());
-  e.sv.SetTextColour(16, 7, 7);
-  e.sv.ClearScreen();
-  for (int i = 0; i < 5; ++i) e.sv.PrintLine("");
-  e.sv.PrintLine(message);
-  e.sv.WaitKey();
-}
 
 // Failures go back to the program-wide handler: the exit question.
 void EndDialog(Editor& e) {
@@ -80,21 +58,18 @@ void LoadPicture(Editor& e) {
   const std::string name = e.sv.ReadLine("", true);
   if (name.empty()) return;
 
-  if (!Exists(e.sv, name)) {
-    ShowFileMessage(e, kNotFound);
+  if (!OpensFile(e, name)) {
+    ShowFileMessage(e, kFileNotFoundMessage);
     return;
   }
   // The listing is drawn light grey on light grey: the user never sees it.
   e.sv.SetTextColour(7, 7, 7);
   e.sv.ClearScreen();
-  e.sv.RunCommand("dir " + name);
+  const bool picture = ListsPictureSize(e, name);
   e.sv.MoveCursor(1, 1);
-  for (int i = 0; i < static_cast<int>(kPictureSizeDigits.size()); ++i) {
-    if (e.sv.ReadScreenChar(kSizeRow, kSizeFirstColumn + i) !=
-        static_cast<unsigned char>(kPictureSizeDigits[i])) {
-      ShowFileMessage(e, kIncompatible);
-      return;
-    }
+  if (!picture) {
+    ShowFileMessage(e, kIncompatibleFileMessage);
+    return;
   }
 
   e.sv.SetScreenMode(2);
@@ -116,7 +91,7 @@ void SavePicture(Editor& e) {
     return;
   }
 
-  if (Exists(e.sv, name)) {
+  if (OpensFile(e, name)) {
     shell::ClearPromptArea(e);
     e.sv.SetTextColour(25, 7, 7);
     e.sv.TabTo(18);
@@ -142,6 +117,31 @@ void SaveFailed(Editor& e) {
   ShowFileMessage(e, kSaveError);
   e.st.pictures.PictureSaved = false;
   EndDialog(e);
+}
+
+bool OpensFile(Editor& e, const std::string& name) {
+  int found = 0;
+  e.sv.FileExists(name + '\0', found);
+  return found != 0;
+}
+
+bool ListsPictureSize(Editor& e, const std::string& name) {
+  e.sv.RunCommand("dir " + name);
+  for (int i = 0; i < static_cast<int>(kPictureSizeDigits.size()); ++i)
+    if (e.sv.ReadScreenChar(kSizeRow, kSizeFirstColumn + i) !=
+        static_cast<unsigned char>(kPictureSizeDigits[i]))
+      return false;
+  return true;
+}
+
+void ShowFileMessage(Editor& e, std::string_view message) {
+  e.sv.SetScreenMode(0);
+  e.sv.Sound(5000, e.st.settings.SoundDuration());
+  e.sv.SetTextColour(16, 7, 7);
+  e.sv.ClearScreen();
+  for (int i = 0; i < 5; ++i) e.sv.PrintLine("");
+  e.sv.PrintLine(message);
+  e.sv.WaitKey();
 }
 
 }  // namespace zumbrix::pictures
