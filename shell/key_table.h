@@ -27,6 +27,14 @@ struct KeyMatch {
   KeyTest test;
   std::string_view chars;  // kIs
   char ch = 0;             // kEndsIn, kExtended
+  char orEndsIn = 0;       // a second test, "or the key ends in", when not 0
+
+  // The same test, or else the key's last character `c`: Is("8").OrEndsIn('H').
+  constexpr KeyMatch OrEndsIn(char c) const {
+    KeyMatch either = *this;
+    either.orEndsIn = c;
+    return either;
+  }
 };
 
 constexpr KeyMatch Is(std::string_view anyOf) {
@@ -53,7 +61,7 @@ struct KeyShape {
   char last;
 };
 
-constexpr bool Matches(const KeyMatch& match, KeyShape key) {
+constexpr bool MatchesTest(const KeyMatch& match, KeyShape key) {
   switch (match.test) {
     case KeyTest::kIs:
       if (key.length != 1) return false;
@@ -70,6 +78,11 @@ constexpr bool Matches(const KeyMatch& match, KeyShape key) {
       return key.length != 2;
   }
   return false;
+}
+
+constexpr bool Matches(const KeyMatch& match, KeyShape key) {
+  return MatchesTest(match, key) ||
+         (match.orEndsIn != 0 && key.length != 0 && key.last == match.orEndsIn);
 }
 
 constexpr bool Matches(const KeyMatch& match, const std::string& key) {

@@ -46,17 +46,13 @@ void MoveStar(Editor& e, const KeyHit& hit) {
 constexpr Step kItemUp{0, -2}, kItemLeft{-24, 0}, kItemRight{24, 0}, kItemDown{0, 2};
 
 // Movement and selection: every row whose test holds applies.
-constexpr std::array<KeyRow<Editor>, 10> kMoveKeys{{
+constexpr std::array<KeyRow<Editor>, 6> kMoveKeys{{
     {.key = Is(" "), .action = Choose},
     {.key = Is("\r"), .action = Choose},
-    {.key = EndsIn('H'), .action = MoveStar, .step = kItemUp},
-    {.key = Is("8"), .action = MoveStar, .step = kItemUp},
-    {.key = EndsIn('K'), .action = MoveStar, .step = kItemLeft},
-    {.key = Is("4"), .action = MoveStar, .step = kItemLeft},
-    {.key = EndsIn('M'), .action = MoveStar, .step = kItemRight},
-    {.key = Is("6"), .action = MoveStar, .step = kItemRight},
-    {.key = EndsIn('P'), .action = MoveStar, .step = kItemDown},
-    {.key = Is("2"), .action = MoveStar, .step = kItemDown},
+    {.key = Is("8").OrEndsIn('H'), .action = MoveStar, .step = kItemUp},
+    {.key = Is("4").OrEndsIn('K'), .action = MoveStar, .step = kItemLeft},
+    {.key = Is("6").OrEndsIn('M'), .action = MoveStar, .step = kItemRight},
+    {.key = Is("2").OrEndsIn('P'), .action = MoveStar, .step = kItemDown},
 }};
 
 // The function keys, by the key's last character, so the plain characters
