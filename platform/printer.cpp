@@ -14,6 +14,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/png.h"
+#include "platform/whole_file.h"
 
 extern char** environ;
 
@@ -191,8 +192,10 @@ int Printer::Output(PrinterOutput output, bool reports) {
 
 bool Printer::OpenDestination() {
   if (command_.empty()) {
-    // The page is written beside its final place, so the rename is whole.
-    std::string name = (disk_.DriveFolder() / ".zumbp-XXXXXX").string();
+    // The page is written beside its final place, so the rename is whole;
+    // a page left by a killed run is a leftover the drive never shows.
+    std::string name =
+        (disk_.DriveFolder() / (std::string(kTemporaryPrefix) + "page-XXXXXX")).string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return false;
     temporary_ = std::move(name);
