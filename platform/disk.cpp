@@ -333,7 +333,6 @@ bool IsFolder(const fs::path& path) {
 // A typed name's entry, found and admitted: `place` is what it stands for.
 struct Found {
   int status = 0;  // 0, kFileNotFound (no entry), or kPermissionDenied (a link refused)
-  fs::path entry;
   fs::path place;
 };
 
@@ -344,7 +343,6 @@ Found FindAdmitted(const Bounds& bounds, const fs::path& folder, const std::stri
     found.status = kFileNotFound;
     return found;
   }
-  found.entry = *entry;
   auto place = bounds.Admit(*entry);
   if (!place) {
     found.status = kPermissionDenied;
