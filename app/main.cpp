@@ -72,11 +72,14 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
   for (const auto& part : inside) name += (name.empty() ? "" : "\\") + part.string();
   const zumbrix::platform::Disk disk(drive, resources);
   std::vector<std::uint8_t> bytes;
-  if (!disk.CanOpenForReading(name) || disk.ReadFile(name, bytes) != 0) {
+  std::uintmax_t size = 0;
+  if (!disk.CanOpenForReading(name) ||
+      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) != 0) {
     why = "it cannot be opened";
     return {};
   }
-  if (!zumbrix::platform::IsPictureFile(bytes)) {
+  const auto header = zumbrix::platform::ReadMemoryImageHeader(bytes);
+  if (!header || !zumbrix::platform::IsPictureFile(*header, size)) {
     why = "it is not a picture file (16391 bytes: an image of the graphics screen)";
     return {};
   }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -101,6 +99,11 @@ ParsedName Parse(std::string_view name, bool allowWildcards) {
       components.back().push_back(c);
     }
   }
+  // The names of a killed save's leftovers are not for typing.
+  for (const auto& component : components)
+    if (SameIgnoringCase(component.substr(0, std::min(component.size(), kTemporaryPrefix.size())),
+                         kTemporaryPrefix))
+      return parsed;
   parsed.last = std::move(components.back());
   components.pop_back();
   for (auto& component : components) {
@@ -171,6 +174,62 @@ std::string NumberedBase(const std::string& base, int number) {
   return base.substr(0, 8 - std::min<std::size_t>(tail.size(), 7)) + tail;
 }
 
+// Whether a path lies in a folder or below it (both canonical).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  const auto [folderEnd, pathAt] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return folderEnd == folder.end();
+}
+
+// How far the entries of a folder may lead: a link in the drive must end in
+// a file or folder inside the drive's folder as the host resolves it. The
+// resources folder is the program's own and has no such bound.
+struct Bounds {
+  std::optional<fs::path> within;
+
+  static Bounds OfDrive(const fs::path& drive) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(drive, ec).lexically_normal();
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    return {ec ? absolute : std::move(canonical)};
+  }
+
+  // The place an entry stands for: the entry itself, or the end of the link
+  // it is; nothing for a link that leaves the bounds or leads nowhere.
+  std::optional<fs::path> Admit(const fs::path& entry) const {
+    std::error_code ec;
+    if (!within || !fs::is_symlink(fs::symlink_status(entry, ec))) return entry;
+    fs::path end = fs::canonical(entry, ec);
+    if (ec || !Inside(end, *within)) return std::nullopt;
+    return end;
+  }
+};
+
+// A file a save left when it was killed before its rename. It is never found
+// by name, listed or replaced: to DOS it is not there.
+bool IsLeftover(std::string_view hostName) {
+  return hostName.starts_with(kTemporaryPrefix);
+}
+
+// What DOS sees of an entry of a folder: the place it stands for and that
+// place's status. Nothing for an entry DOS never sees: a leftover, a link
+// that leaves the drive or leads nowhere, anything but a regular file or a
+// folder (a FIFO, a socket, a device).
+struct Seen {
+  fs::path place;
+  fs::file_status status;
+};
+
+std::optional<Seen> SeenEntry(const Bounds& bounds, const fs::path& entry) {
+  if (IsLeftover(entry.filename().string())) return std::nullopt;
+  auto place = bounds.Admit(entry);
+  if (!place) return std::nullopt;
+  std::error_code ec;
+  const fs::file_status status = fs::status(*place, ec);
+  if (ec || !(fs::is_directory(status) || fs::is_regular_file(status))) return std::nullopt;
+  return Seen{std::move(*place), status};
+}
+
 // One entry of a host folder with the short name DOS shows for it.
 struct HostEntry {
   std::string hostName;
@@ -178,30 +237,26 @@ struct HostEntry {
   DirEntry entry;
 };
 
-// The entries of a folder in listing order (by name), each with a short name
-// that is unique within the folder. Entries that are neither regular files nor
-// folders (devices, sockets, broken links) are left out, as DOS never sees them.
-std::vector<HostEntry> ReadFolder(const fs::path& folder) {
+// The entries of a folder DOS sees, in listing order (by name), each with a
+// short name that is unique within the folder.
+std::vector<HostEntry> ReadFolder(const Bounds& bounds, const fs::path& folder) {
   std::vector<HostEntry> entries;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code statusError;
-    const auto status = it->status(statusError);
-    if (statusError) continue;
+    const auto seen = SeenEntry(bounds, it->path());
+    if (!seen) continue;
     HostEntry host;
     host.hostName = it->path().filename().string();
     host.path = it->path();
-    if (fs::is_directory(status)) {
+    if (fs::is_directory(seen->status)) {
       host.entry.directory = true;
-    } else if (fs::is_regular_file(status)) {
-      std::error_code sizeError;
-      host.entry.size = fs::file_size(it->path(), sizeError);
-      if (sizeError) host.entry.size = 0;
     } else {
-      continue;
+      std::error_code sizeError;
+      host.entry.size = fs::file_size(seen->place, sizeError);
+      if (sizeError) host.entry.size = 0;
     }
     std::error_code timeError;
-    host.entry.modified = fs::last_write_time(it->path(), timeError);
+    host.entry.modified = fs::last_write_time(seen->place, timeError);
     entries.push_back(std::move(host));
   }
   std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
@@ -237,24 +292,31 @@ std::vector<HostEntry> ReadFolder(const fs::path& folder) {
   return entries;
 }
 
-// The entry of a folder a typed name stands for: the same spelling first, then
-// the same letters in any case, then (for a name with a numbered tail) the
-// short name DOS would list for a long host name.
-std::optional<fs::path> FindEntry(const fs::path& folder, const std::string& name) {
+// The entry of a folder a typed name stands for, whatever its letter case:
+// of the host names with the same letters, the first in listing order that
+// DOS sees, else the first of the others (which then cannot be opened); for
+// a name with a numbered tail and no such host name, the entry DOS lists
+// under that short name. So every spelling finds the one entry "dir" lists.
+std::optional<fs::path> FindEntry(const Bounds& bounds, const fs::path& folder,
+                                  const std::string& name) {
+  std::optional<fs::path> seen, unseen;
+  std::string seenName, unseenName;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(folder / name, ec))) return folder / name;
-  std::optional<fs::path> found;
-  std::string foundName;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string hostName = it->path().filename().string();
-    if (SameIgnoringCase(hostName, name) && (!found || hostName < foundName)) {
+    if (!SameIgnoringCase(hostName, name) || IsLeftover(hostName)) continue;
+    const bool visible = SeenEntry(bounds, it->path()).has_value();
+    auto& found = visible ? seen : unseen;
+    std::string& foundName = visible ? seenName : unseenName;
+    if (!found || hostName < foundName) {
       found = it->path();
       foundName = hostName;
     }
   }
-  if (found || name.find('~') == std::string::npos) return found;
+  if (seen) return seen;
+  if (unseen || name.find('~') == std::string::npos) return unseen;
   const std::string wanted = UpperCase(name);
-  for (const auto& host : ReadFolder(folder)) {
+  for (const auto& host : ReadFolder(bounds, folder)) {
     const std::string shortName = host.entry.extension.empty()
                                       ? host.entry.name
                                       : host.entry.name + "." + host.entry.extension;
@@ -268,15 +330,38 @@ bool IsFolder(const fs::path& path) {
   return fs::is_directory(fs::status(path, ec));
 }
 
+// A typed name's entry, found and admitted: `place` is what it stands for.
+struct Found {
+  int status = 0;  // 0, kFileNotFound (no entry), or kPermissionDenied (a link refused)
+  fs::path place;
+};
+
+Found FindAdmitted(const Bounds& bounds, const fs::path& folder, const std::string& name) {
+  Found found;
+  const auto entry = FindEntry(bounds, folder, name);
+  if (!entry) {
+    found.status = kFileNotFound;
+    return found;
+  }
+  auto place = bounds.Admit(*entry);
+  if (!place) {
+    found.status = kPermissionDenied;
+    return found;
+  }
+  found.place = std::move(*place);
+  return found;
+}
+
 // The host folder the folder part of a name leads to. ".." at the drive's
 // root stays there, as on DOS.
 struct FolderWalk {
-  bool found = false;
+  int status = 0;  // 0, kPathNotFound, or kPermissionDenied for a link refused
   fs::path folder;
   int depth = 0;  // 0 at the drive's root
 };
 
-FolderWalk Walk(const fs::path& drive, const std::vector<std::string>& components) {
+FolderWalk Walk(const Bounds& bounds, const fs::path& drive,
+                const std::vector<std::string>& components) {
   FolderWalk walk;
   std::vector<fs::path> trail{drive};
   for (const auto& component : components) {
@@ -285,19 +370,26 @@ FolderWalk Walk(const fs::path& drive, const std::vector<std::string>& component
       if (trail.size() > 1) trail.pop_back();
       continue;
     }
-    const auto entry = FindEntry(trail.back(), component);
-    if (!entry || !IsFolder(*entry)) return walk;
-    trail.push_back(*entry);
+    const Found found = FindAdmitted(bounds, trail.back(), component);
+    if (found.status == kPermissionDenied) {
+      walk.status = kPermissionDenied;
+      return walk;
+    }
+    if (found.status != 0 || !IsFolder(found.place)) {
+      walk.status = kPathNotFound;
+      return walk;
+    }
+    trail.push_back(found.place);
   }
-  walk.found = true;
   walk.folder = trail.back();
   walk.depth = static_cast<int>(trail.size()) - 1;
   return walk;
 }
 
 struct Resolution {
-  int status = 0;  // 0, kBadFileName or kPathNotFound
+  int status = 0;  // 0, kBadFileName, kPathNotFound or kPermissionDenied
   fs::path path;
+  bool inDrive = true;  // false for the program's own resource screens
 };
 
 enum class Use { kRead, kWrite };
@@ -306,13 +398,23 @@ enum class Use { kRead, kWrite };
 // the same name on the drive is read instead, as it would be in one DOS
 // directory; and a picture saved under such a name goes to the drive, never
 // over the program's own screens.
-std::optional<fs::path> ResourceFile(const fs::path& drive, const fs::path& resources,
-                                     std::string_view name, Use use) {
+std::optional<Resolution> ResourceFile(const Bounds& bounds, const fs::path& drive,
+                                       const fs::path& resources, std::string_view name, Use use) {
   if (!IsResourceName(name)) return std::nullopt;
-  const auto onDrive = FindEntry(drive, std::string(name));
-  if (onDrive || use == Use::kWrite) return onDrive ? *onDrive : drive / std::string(name);
-  const auto entry = FindEntry(resources, std::string(name));
-  return entry ? *entry : resources / std::string(name);
+  Resolution resolution;
+  const Found onDrive = FindAdmitted(bounds, drive, std::string(name));
+  if (onDrive.status == kPermissionDenied) {
+    resolution.status = kPermissionDenied;
+  } else if (onDrive.status == 0) {
+    resolution.path = onDrive.place;
+  } else if (use == Use::kWrite) {
+    resolution.path = drive / std::string(name);
+  } else {
+    const auto entry = FindEntry(Bounds{}, resources, std::string(name));
+    resolution.path = entry ? *entry : resources / std::string(name);
+    resolution.inDrive = false;
+  }
+  return resolution;
 }
 
 Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::string_view name,
@@ -322,10 +424,9 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     resolution.status = kBadFileName;
     return resolution;
   }
-  if (auto resource = ResourceFile(drive, resources, name, use)) {
-    resolution.path = std::move(*resource);
-    return resolution;
-  }
+  const Bounds bounds = Bounds::OfDrive(drive);
+  if (auto resource = ResourceFile(bounds, drive, resources, name, use))
+    return std::move(*resource);
   ParsedName parsed = Parse(name, false);
   if (!parsed.valid) {
     resolution.status = kBadFileName;
@@ -336,17 +437,20 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     parsed.folders.push_back(std::move(parsed.last));
     parsed.last.clear();
   }
-  const FolderWalk walk = Walk(drive, parsed.folders);
-  if (!walk.found) {
-    resolution.status = kPathNotFound;
+  const FolderWalk walk = Walk(bounds, drive, parsed.folders);
+  if (walk.status != 0) {
+    resolution.status = walk.status;
     return resolution;
   }
   if (parsed.last.empty()) {
     resolution.path = walk.folder;
-  } else {
-    const auto entry = FindEntry(walk.folder, parsed.last);
-    resolution.path = entry ? *entry : walk.folder / parsed.last;
+    return resolution;
   }
+  const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
+  if (found.status == kPermissionDenied)
+    resolution.status = kPermissionDenied;
+  else
+    resolution.path = found.status == 0 ? found.place : walk.folder / parsed.last;
   return resolution;
 }
 
@@ -356,6 +460,7 @@ int FailureOfErrno(int error, bool writing) {
     case EPERM:
     case EROFS:
     case ETXTBSY:
+    case ELOOP:
       return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
@@ -366,6 +471,9 @@ int FailureOfErrno(int error, bool writing) {
       return kPathNotFound;
     case EISDIR:
       return writing ? kPathFileAccessError : kFileNotFound;
+    case EINVAL:
+    case ENXIO:
+      return kPathFileAccessError;
     case ENAMETOOLONG:
       return kBadFileName;
     default:
@@ -373,62 +481,39 @@ int FailureOfErrno(int error, bool writing) {
   }
 }
 
-// Whether a path lies in a folder or below it (both canonical).
-bool Inside(const fs::path& path, const fs::path& folder) {
-  const auto [folderEnd, pathAt] =
-      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return folderEnd == folder.end();
-}
-
-// The file a save writes: the named entry, or, when that is a link, the file
-// the link names, so that the link stays. It must lie inside the drive and
-// be a regular file or nothing yet.
+// The file a save replaces or makes: the resolved place, which must be a
+// regular file that may be written, or nothing yet.
 struct SaveTarget {
   int status = 0;
-  fs::path path;
   std::optional<fs::perms> perms;  // an existing file's, which the new one keeps
 };
 
-SaveTarget FindSaveTarget(const fs::path& drive, const fs::path& named) {
-  constexpr int kMostLinks = 40;
+SaveTarget FindSaveTarget(const fs::path& path) {
   SaveTarget target;
-  fs::path path = named;
   std::error_code ec;
-  // A dangling link names the file it would create, so the links are
-  // followed one by one rather than by canonical().
-  for (int links = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++links) {
-    const fs::path next = fs::read_symlink(path, ec);
-    if (ec || links == kMostLinks) {
-      target.status = kPathFileAccessError;
-      return target;
-    }
-    path = next.is_absolute() ? next : path.parent_path() / next;
-  }
-  const fs::path canonical = fs::weakly_canonical(path, ec);
-  if (ec) {
-    target.status = FailureOfErrno(ec.value(), true);
+  const auto status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return target;
+  if (!fs::is_regular_file(status)) {
+    target.status = kPathFileAccessError;
     return target;
   }
-  std::error_code driveError;
-  if (!Inside(canonical, fs::weakly_canonical(drive, driveError)) || driveError) {
-    target.status = kPermissionDenied;
+  // A file that may not be written is not replaced either.
+  if (::access(path.c_str(), W_OK) != 0) {
+    target.status = FailureOfErrno(errno, true);
     return target;
   }
-  const auto status = fs::status(canonical, ec);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) {
-      target.status = kPathFileAccessError;
-      return target;
-    }
-    // A file that may not be written is not replaced either.
-    if (::access(canonical.c_str(), W_OK) != 0) {
-      target.status = FailureOfErrno(errno, true);
-      return target;
-    }
-    target.perms = status.permissions();
-  }
-  target.path = canonical;
+  target.perms = status.permissions();
   return target;
+}
+
+// Opens what a name resolves to for reading, as DOS opens a file.
+int OpenForReading(const Resolution& resolution, RegularFile& file) {
+  if (resolution.status != 0) return resolution.status;
+  // In the drive the place is the end of any link, which is not followed
+  // again: nothing put in its place meanwhile leads elsewhere.
+  if (const int error = file.Open(resolution.path, !resolution.inDrive))
+    return FailureOfErrno(error, false);
+  return 0;
 }
 
 // A DOS file name pattern as the 11 characters of a directory entry: name
@@ -493,27 +578,18 @@ fs::path Disk::Resolve(std::string_view dosName) const {
 }
 
 bool Disk::CanOpenForReading(std::string_view dosName) const {
-  const Resolution resolution = ResolveName(drive_, resources_, dosName);
-  if (resolution.status != 0) return false;
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::status(resolution.path, ec))) return false;
-  std::ifstream in(resolution.path, std::ios::binary);
-  return in.is_open();
+  RegularFile file;
+  return OpenForReading(ResolveName(drive_, resources_, dosName), file) == 0;
 }
 
-int Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) const {
+int Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes, std::size_t most,
+                   std::uintmax_t* size) const {
   bytes.clear();
-  const Resolution resolution = ResolveName(drive_, resources_, dosName);
-  if (resolution.status != 0) return resolution.status;
-  std::error_code ec;
-  const auto status = fs::status(resolution.path, ec);
-  if (status.type() == fs::file_type::not_found || fs::is_directory(status)) return kFileNotFound;
-  if (ec) return FailureOfErrno(ec.value(), false);
-  errno = 0;
-  std::ifstream in(resolution.path, std::ios::binary);
-  if (!in.is_open()) return FailureOfErrno(errno, false);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return kDeviceIoError;
+  RegularFile file;
+  if (const int failure = OpenForReading(ResolveName(drive_, resources_, dosName), file))
+    return failure;
+  if (size) *size = file.Size();
+  if (const int error = file.Read(most, bytes)) return FailureOfErrno(error, false);
   return 0;
 }
 
@@ -521,22 +597,28 @@ int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> byte
   const Resolution resolution = ResolveName(drive_, resources_, dosName, Use::kWrite);
   if (resolution.status != 0) return resolution.status;
   if (IsFolder(resolution.path)) return kPathFileAccessError;
-  const SaveTarget target = FindSaveTarget(drive_, resolution.path);
+  const SaveTarget target = FindSaveTarget(resolution.path);
   if (target.status != 0) return target.status;
 
-  if (const int error = WriteWholeFile(target.path, bytes, target.perms))
+  if (const int error = WriteWholeFile(resolution.path, bytes, target.perms))
     return FailureOfErrno(error, true);
   return 0;
 }
 
 std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   std::vector<DirEntry> listed;
-  if (const auto entry = ResourceFile(drive_, resources_, pattern, Use::kRead)) {
+  const Bounds bounds = Bounds::OfDrive(drive_);
+  if (IsResourceName(pattern)) {
+    // The drive's file of the name, else the program's own.
+    const std::string name(pattern);
+    const auto onDrive = FindEntry(bounds, drive_, name);
+    const auto entry = onDrive ? onDrive : FindEntry(Bounds{}, resources_, name);
+    const auto seen = entry ? SeenEntry(onDrive ? bounds : Bounds{}, *entry) : std::nullopt;
+    if (!seen || !fs::is_regular_file(seen->status)) return listed;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::status(*entry, ec))) return listed;
     DirEntry found = ShortName(entry->filename().string());
-    found.size = fs::file_size(*entry, ec);
-    found.modified = fs::last_write_time(*entry, ec);
+    found.size = fs::file_size(seen->place, ec);
+    found.modified = fs::last_write_time(seen->place, ec);
     listed.push_back(std::move(found));
     return listed;
   }
@@ -547,13 +629,14 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
     parsed.folders.push_back(std::move(parsed.last));
     parsed.last.clear();
   }
-  FolderWalk walk = Walk(drive_, parsed.folders);
-  if (!walk.found) return listed;
+  FolderWalk walk = Walk(bounds, drive_, parsed.folders);
+  if (walk.status != 0) return listed;
   // A folder's own name lists what is in it.
   if (!parsed.last.empty() && !wildcards) {
-    const auto entry = FindEntry(walk.folder, parsed.last);
-    if (entry && IsFolder(*entry)) {
-      walk.folder = *entry;
+    const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
+    if (found.status == kPermissionDenied) return listed;
+    if (found.status == 0 && IsFolder(found.place)) {
+      walk.folder = found.place;
       ++walk.depth;
       parsed.last.clear();
     }
@@ -567,7 +650,7 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   }
   for (const auto& c : candidates)
     if (MatchesTemplate(matcher, c)) listed.push_back(c);
-  for (auto& host : ReadFolder(walk.folder)) {
+  for (auto& host : ReadFolder(bounds, walk.folder)) {
     // A long host name typed in full finds its entry too.
     const bool literal =
         !wildcards && !parsed.last.empty() && SameIgnoringCase(host.hostName, parsed.last);

@@ -2,10 +2,17 @@
 // program's current directory), plus the folder holding the resource screens.
 //
 // DOS names are matched case-insensitively against the folder's entries, so
-// "zumb.001" finds ZUMB.001. Both "\" and "/" separate folders; a leading "C:"
-// is the drive itself; nothing resolves outside the drive's folder. The bare
-// names ZUMB.001 to ZUMB.008 are read from the resources folder unless the
-// drive has a file of that name; they are always written to the drive.
+// "zumb.001" finds ZUMB.001; where a folder holds several spellings, every
+// spelling finds the one "dir" lists under the name. Both "\" and "/"
+// separate folders; a leading "C:" is the drive itself; nothing resolves
+// outside the drive's folder. A link in the drive that ends inside it is the
+// file or folder it names; one that leaves the drive, or leads nowhere, is a
+// file that cannot be opened, created or listed (70). So is anything but a
+// regular file or a folder (75): a FIFO, a socket or a device is never
+// opened. The leftovers of a save that was killed (kTemporaryPrefix) are not
+// there for DOS at all. The bare names ZUMB.001 to ZUMB.008 are read from the
+// resources folder unless the drive has a file of that name; they are always
+// written to the drive.
 //
 // Results that can fail return a FailureNumber (failure_numbers.h), 0 when all
 // went well.
@@ -18,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/memory_image.h"
 
 namespace zumbrix::platform {
 
@@ -39,13 +48,18 @@ class Disk {
   // True when the name is a regular file that can be opened for reading
   // (not a directory, not a wildcard, not an invalid name).
   bool CanOpenForReading(std::string_view dosName) const;
-  int ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes) const;
+  // Reads the first `most` bytes of the file (all of a shorter one), by
+  // default the most a memory image can use, and gives the whole file's size
+  // in `size` when asked. The file read is the one CanOpenForReading tests.
+  int ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes,
+               std::size_t most = kMostMemoryImageBytes, std::uintmax_t* size = nullptr) const;
   // Creates or replaces the file, whole or not at all: the bytes go to a new
   // file beside it, synced to the disk, which one rename then puts in its
   // place. On any failure the old file is as it was and nothing is left
   // behind. A link inside the drive keeps its place: the file it names is
-  // replaced; a link, or a folder on the way, that leads out of the drive is
-  // refused (70), as is anything but a regular file in the name's place (75).
+  // replaced; a link, or a folder on the way, that leads out of the drive or
+  // nowhere is refused (70), as is anything but a regular file in the name's
+  // place (75).
   int WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
   // Puts a finished temporary file of the drive's folder in place as a new
   // file, under the first of nameFor(1) ... nameFor(last) the drive holds in
@@ -65,7 +79,8 @@ class Disk {
 
   // The host path a DOS name stands for, when every folder on its way exists;
   // the last component keeps its typed spelling when no entry matches it.
-  // Empty when the name is invalid or leaves the drive.
+  // For a link inside the drive, where the link ends. Empty when the name is
+  // invalid or leaves the drive.
   std::filesystem::path Resolve(std::string_view dosName) const;
 
  private:

@@ -16,6 +16,9 @@ inline constexpr std::uint8_t kMemoryImageMark = 0xFD;
 inline constexpr std::uint16_t kDisplaySegment = 0xB800;
 // A picture file: the header and the 16384 bytes of display memory.
 inline constexpr std::size_t kPictureFileBytes = kMemoryImageHeaderBytes + 0x4000;
+// The most of a file a memory image can be: the header and the longest block
+// its length can name.
+inline constexpr std::size_t kMostMemoryImageBytes = kMemoryImageHeaderBytes + 0xFFFF;
 
 struct MemoryImageHeader {
   std::uint16_t segment;

@@ -1,8 +1,6 @@
 #include "platform/picture_programs.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
 
 #include "platform/command_interpreter.h"
 #include "platform/machine.h"
@@ -20,15 +18,8 @@ constexpr std::string_view kStatusKeys =
 // Up to `count` bytes from the start of a file the drive lets us read.
 std::optional<std::vector<std::uint8_t>> ReadStart(const Disk& disk, std::string_view name,
                                                    std::size_t count, std::uintmax_t& size) {
-  if (!disk.CanOpenForReading(name)) return std::nullopt;
-  const std::filesystem::path path = disk.Resolve(name);
-  std::error_code error;
-  size = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(count, size)));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (disk.ReadFile(name, bytes, count, &size) != 0) return std::nullopt;
   return bytes;
 }
 

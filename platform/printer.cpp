@@ -169,7 +169,8 @@ int Printer::Output(PrinterOutput output, bool reports) {
 
 bool Printer::OpenDestination() {
   if (command_.empty()) {
-    // The page is written beside its final place, so the rename is whole.
+    // The page is written beside its final place, so the rename is whole;
+    // a page left by a killed run is a leftover the drive never shows.
     fs::path made;
     fd_ = CreateTemporaryFile(disk_.DriveFolder(), made);
     if (fd_ < 0) return false;

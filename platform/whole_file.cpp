@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -81,37 +82,57 @@ int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8
   return 0;
 }
 
-int ReadHostFile(const std::filesystem::path& path, std::size_t limit,
-                 std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  // Opened without waiting, so a FIFO cannot hold the program up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int RegularFile::Open(const std::filesystem::path& path, bool followLink) {
   struct stat status {};
+  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
+    return errno;
+  if (S_ISLNK(status.st_mode)) return ELOOP;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) return errno;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return EINVAL;
+    return error;
   }
-  if (static_cast<std::uintmax_t>(status.st_size) > limit) {
-    ::close(fd);
-    return EFBIG;
-  }
-  bytes.resize(static_cast<std::size_t>(status.st_size));
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  size_ = static_cast<std::uintmax_t>(status.st_size);
+  return 0;
+}
+
+int RegularFile::Read(std::size_t most, std::vector<std::uint8_t>& bytes) const {
+  bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(most, size_)));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
-      ::close(fd);
+      bytes.clear();
       return error;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  ::close(fd);
   return 0;
+}
+
+int ReadHostFile(const std::filesystem::path& path, std::size_t limit,
+                 std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  RegularFile file;
+  if (const int error = file.Open(path)) return error == EISDIR ? EINVAL : error;
+  if (file.Size() > limit) return EFBIG;
+  return file.Read(limit, bytes);
 }
 
 }  // namespace zumbrix::platform

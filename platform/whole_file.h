@@ -12,7 +12,8 @@
 namespace zumbrix::platform {
 
 // The names of the temporary files a write makes beside its target start
-// with this: a file left by a write that was killed carries it.
+// with this: a file left by a write that was killed carries it, and the drive
+// never lists, finds or replaces such a file.
 inline constexpr std::string_view kTemporaryPrefix = ".zumbrix-save-";
 
 // Writes `bytes` to `path` through a temporary file in the same folder,
@@ -35,6 +36,32 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
                            const std::filesystem::path& name);
 void SyncFolder(const std::filesystem::path& folder);
+
+// A regular file opened for reading. Nothing else is ever opened: the name
+// is looked at first, so a device is not even opened; the open never waits,
+// so a FIFO put in the file's place meanwhile cannot hold the program up; and
+// the opened file is looked at again.
+class RegularFile {
+ public:
+  RegularFile() = default;
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // Returns 0, or an errno: EISDIR for a folder, EINVAL for anything else
+  // that is not a regular file. Without `followLink`, a link in the file's
+  // place is not followed (ELOOP).
+  int Open(const std::filesystem::path& path, bool followLink = true);
+  // The file's size when it was opened.
+  std::uintmax_t Size() const { return size_; }
+  // Reads from the start up to `most` bytes, fewer when the file is shorter.
+  // Returns 0 or an errno.
+  int Read(std::size_t most, std::vector<std::uint8_t>& bytes) const;
+
+ private:
+  int fd_ = -1;
+  std::uintmax_t size_ = 0;
+};
 
 // Reads a regular file of at most `limit` bytes. Returns 0, or an errno:
 // EFBIG for a larger file, EINVAL for one that is not a regular file (a

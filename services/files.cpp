@@ -28,8 +28,10 @@ void Services::SaveScreenImage(std::string_view name, double offset, double leng
 }
 
 void Services::LoadScreenImage(std::string_view name) {
+  // No more is read than the header can name, however large the file.
   std::vector<std::uint8_t> bytes;
-  if (const int failure = machine_.disk().ReadFile(name, bytes)) Fail(failure);
+  if (const int failure = machine_.disk().ReadFile(name, bytes, platform::kMostMemoryImageBytes))
+    Fail(failure);
   // The type mark is not looked at; the address must be display memory.
   const auto header = platform::ReadMemoryImageHeader(bytes);
   if (!header || !platform::NamesDisplayMemory(*header)) Fail(kBadFileMode);

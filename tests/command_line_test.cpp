@@ -110,6 +110,12 @@ TEST(CommandLine, APictureNamedOnTheCommandLineIsThePictureToStartWith) {
   EXPECT_TRUE(Slurp(pictures / "copy.pic") == Slurp(pictures / "cat.pic"));
   EXPECT_NE(run.output.find("tone 7500 1\n"), std::string::npos);  // "n" to the question
 
+  // A file the load dialog takes, its size ending in 16391, is taken too.
+  std::ofstream(pictures / "big.pic", std::ios::binary)
+      << std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7) << memory << std::string(100000, 'x');
+  EXPECT_EQ(RunZumbrix("--headless --keys ' ' '" + (pictures / "big.pic").string() + "'").status,
+            0);
+
   // Not a picture file, or outside the drive: one line, status 1, nothing run.
   std::ofstream(pictures / "notes.txt") << "not a picture";
   const struct {

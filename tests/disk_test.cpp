@@ -9,12 +9,20 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/memory_image.h"
+#include "platform/picture_programs.h"
+#include "platform/whole_file.h"
 #include "tests/harness_runner.h"
+#include "tests/planted_entries.h"
 #include "tests/small_disk.h"
 
 namespace zumbrix::platform {
 namespace {
 
+using testing::FifoGuard;
+using testing::PlantDevice;
+using testing::PlantFifo;
+using testing::PlantSocket;
 using testing::Slurp;
 using testing::SmallDisk;
 
@@ -215,38 +223,194 @@ TEST_F(DiskTest, AFailedSaveLeavesTheOldFileWholeAndNothingBehind) {
   }
 }
 
-TEST_F(DiskTest, ALinkInsideTheDriveStaysAndTheFileItNamesIsReplaced) {
+TEST_F(DiskTest, LinksThatStayInsideTheDriveAreTheFilesAndFoldersTheyName) {
   MakeFile(drive_ / "PICS" / "real.pic", 16391, 'o');
   fs::create_symlink("PICS/real.pic", drive_ / "LINK.PIC");
-  // A link to a file not made yet names the file the save makes.
-  fs::create_symlink(drive_ / "PICS" / "made.pic", drive_ / "AHEAD.PIC");
+  fs::create_symlink(drive_ / "PICS" / "real.pic", drive_ / "ABSOLUTE.PIC");
+  fs::create_symlink("LINK.PIC", drive_ / "TWICE.PIC");
+  fs::create_symlink("../PIC1.PIC", drive_ / "PICS" / "UP.PIC");
+  fs::create_symlink("PICS", drive_ / "INTO");
   const Disk d = disk();
+  struct Case {
+    const char* name;
+    std::size_t size;
+  };
+  const Case reads[] = {{"link.pic", 16391},      {"ABSOLUTE.PIC", 16391},
+                        {"twice.pic", 16391},     {"pics\\up.pic", 16391},
+                        {"into\\inner.pic", 100}, {"into\\..\\notes.txt", 12}};
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(d.CanOpenForReading(c.name));
+    EXPECT_EQ(d.ReadFile(c.name, bytes), 0);
+    EXPECT_EQ(bytes.size(), c.size);
+    const auto listed = d.List(c.name);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].size, c.size);
+  }
+  EXPECT_EQ(Names(d.List("into")),
+            (std::vector<std::string>{".", "..", "INNER.PIC", "REAL.PIC", "UP.PIC"}));
+
+  // A save through a link keeps the link and replaces the file it names.
   const std::vector<std::uint8_t> picture(16391, 0x3C);
   const std::string written(picture.begin(), picture.end());
-  for (const auto& [name, link, file] :
-       {std::tuple{"link.pic", "LINK.PIC", "real.pic"}, {"AHEAD.PIC", "AHEAD.PIC", "made.pic"}}) {
+  for (const auto& [name, file] : {std::pair{"link.pic", "PICS/real.pic"},
+                                   {"into\\new.pic", "PICS/new.pic"},
+                                   {"PICS\\up.pic", "PIC1.PIC"}}) {
     SCOPED_TRACE(name);
-    const fs::path target = fs::read_symlink(drive_ / link);
     ASSERT_EQ(d.WriteFile(name, picture), 0);
-    EXPECT_TRUE(fs::is_symlink(drive_ / link));
-    EXPECT_EQ(fs::read_symlink(drive_ / link), target);
-    EXPECT_EQ(Slurp(drive_ / "PICS" / file), written);
+    EXPECT_EQ(Slurp(drive_ / file), written);
   }
+  EXPECT_EQ(fs::read_symlink(drive_ / "LINK.PIC"), "PICS/real.pic");
+  EXPECT_EQ(fs::read_symlink(drive_ / "PICS" / "UP.PIC"), "../PIC1.PIC");
   EXPECT_EQ(HostNames(drive_ / "PICS"),
-            (std::vector<std::string>{"inner.pic", "made.pic", "real.pic"}));
+            (std::vector<std::string>{"UP.PIC", "inner.pic", "new.pic", "real.pic"}));
 }
 
-TEST_F(DiskTest, ASaveLeadingOutOfTheDriveIsRefused) {
-  MakeFile(root_ / "outside.pic", 10, 'o');
+// Whatever stands in the drive that is not a regular file or folder of the
+// drive itself cannot be opened, replaced or listed, and opening it never
+// waits. A picture lies outside the drive for the links to lead to.
+TEST_F(DiskTest, WhatIsNoFileOfTheDriveCannotBeOpenedReplacedOrListed) {
+  const std::vector<std::uint8_t> memory(kDisplayBytes, 0x5A);
+  const std::vector<std::uint8_t> picture = MemoryImage(memory, 0, kDisplayBytes);
+  const std::string outside(picture.begin(), picture.end());
+  std::ofstream(root_ / "outside.pic", std::ios::binary) << outside;
+  std::ofstream(drive_ / "PIC1.PIC", std::ios::binary) << outside;
   fs::create_directory(root_ / "elsewhere");
+  std::ofstream(root_ / "elsewhere" / "away.pic", std::ios::binary) << outside;
+  ASSERT_TRUE(PlantFifo(drive_ / "FIFO.PIC"));
+  ASSERT_TRUE(PlantSocket(drive_ / "SOCK.PIC"));
+  const bool device = PlantDevice(drive_ / "DEVICE.PIC");
   fs::create_symlink("../outside.pic", drive_ / "OUT.PIC");
   fs::create_symlink(root_ / "outside.pic", drive_ / "ABS.PIC");
+  fs::create_symlink("OUT.PIC", drive_ / "CHAIN.PIC");
+  fs::create_symlink("PICS/never.pic", drive_ / "GONE.PIC");
+  fs::create_symlink(root_ / "nowhere.pic", drive_ / "GONEOUT.PIC");
+  fs::create_symlink("LOOP.PIC", drive_ / "LOOP.PIC");
+  fs::create_symlink("../../outside.pic", drive_ / "PICS" / "OUT.PIC");
   fs::create_symlink(root_ / "elsewhere", drive_ / "AWAY");
+  // What a save killed before its rename leaves: a whole picture, never seen.
+  const std::string leftover = std::string(kTemporaryPrefix) + "4242-0.tmp";
+  std::ofstream(drive_ / leftover, std::ios::binary) << outside;
+
+  struct Case {
+    std::string name;
+    int readFailure;
+    int writeFailure;  // 0: not saved to
+    bool planted = true;
+  };
+  const std::vector<Case> cases = {
+      {"fifo.pic", 75, 75},      {"sock.pic", 75, 75},       {"device.pic", 75, 75, device},
+      {"out.pic", 70, 70},       {"ABS.PIC", 70, 70},        {"chain.pic", 70, 70},
+      {"gone.pic", 70, 70},      {"goneout.pic", 70, 70},    {"loop.pic", 70, 70},
+      {"pics\\out.pic", 70, 70}, {"away\\away.pic", 70, 70}, {"away\\new.pic", 70, 70},
+      {"away", 70, 70},          {leftover, 64, 64},         {"zumbri~1.tmp", 53, 0},
+  };
   const Disk d = disk();
-  for (const char* name : {"out.pic", "ABS.PIC", "away\\new.pic"})
-    EXPECT_EQ(d.WriteFile(name, std::vector<std::uint8_t>(16391, 1)), 70) << name;
-  EXPECT_EQ(Slurp(root_ / "outside.pic"), "oooooooooo");
-  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+  EXPECT_EQ(Names(d.List("")),
+            (std::vector<std::string>{"LONGFI~1.TXT", "LONGFI~2.TXT", "MIXED.DAT", "NOTES.TXT",
+                                      "PIC1.PIC", "PICS"}));
+  EXPECT_EQ(Names(d.List("pics")), (std::vector<std::string>{".", "..", "INNER.PIC"}));
+  EXPECT_EQ(PictureFileNames(d), (std::vector<std::string>{"PIC1.PIC"}));
+  for (const Case& c : cases) {
+    if (!c.planted) continue;
+    SCOPED_TRACE(c.name);
+    FifoGuard guard(drive_ / "FIFO.PIC");
+    std::vector<std::uint8_t> bytes{1};
+    EXPECT_FALSE(d.CanOpenForReading(c.name));
+    EXPECT_EQ(d.ReadFile(c.name, bytes), c.readFailure);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(LoadedPicture(d, c.name));
+    EXPECT_EQ(Names(d.List(c.name)), std::vector<std::string>{});
+    if (c.writeFailure != 0) {
+      EXPECT_EQ(d.WriteFile(c.name, picture), c.writeFailure);
+    }
+    EXPECT_FALSE(guard.Freed());
+  }
+  EXPECT_EQ(Names(d.List("away\\*.*")), std::vector<std::string>{});
+  EXPECT_EQ(Slurp(root_ / "outside.pic"), outside);
+  EXPECT_EQ(HostNames(root_ / "elsewhere"), (std::vector<std::string>{"away.pic"}));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere.pic"));
+  EXPECT_FALSE(fs::exists(drive_ / "PICS" / "never.pic"));
+  EXPECT_TRUE(fs::is_fifo(drive_ / "FIFO.PIC"));
+  EXPECT_EQ(Slurp(drive_ / leftover), outside);
+}
+
+// Each spelling of a name stands for the one entry "dir" lists under it, the
+// first of its spellings in listing order that is a file or folder: the
+// existence test and the load can never reach two different files.
+TEST_F(DiskTest, EverySpellingOfANameIsTheOneEntryDirListsUnderIt) {
+  struct Case {
+    const char* what;
+    const char* fifo;     // the spelling that is a FIFO
+    const char* regular;  // the spelling that is a file
+  };
+  const Case cases[] = {{"file first", "zumb.001", "ZUMB.001"},
+                        {"fifo first", "ZUMB.001", "zumb.001"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root_ / c.what;
+    fs::create_directories(folder);
+    MakeFile(folder / c.regular, 4007, 'r');
+    ASSERT_TRUE(PlantFifo(folder / c.fifo));
+    const Disk d(folder, resources_);
+    for (const char* spelling : {"ZUMB.001", "zumb.001", "Zumb.001"}) {
+      SCOPED_TRACE(spelling);
+      FifoGuard guard(folder / c.fifo);
+      std::vector<std::uint8_t> bytes;
+      EXPECT_TRUE(d.CanOpenForReading(spelling));
+      EXPECT_EQ(d.ReadFile(spelling, bytes), 0);
+      EXPECT_EQ(bytes.size(), 4007u);
+      EXPECT_FALSE(guard.Freed());
+    }
+    ASSERT_EQ(d.List("zumb.001").size(), 1u);
+    EXPECT_EQ(d.List("zumb.001")[0].size, 4007u);
+  }
+  MakeFile(drive_ / "PICS" / "pic.PIC", 3);
+  MakeFile(drive_ / "PICS" / "Pic.pic", 2);
+  MakeFile(drive_ / "PICS" / "PIC.PIC", 1);
+  EXPECT_EQ(Names(disk().List("pics\\pic*.pic")),
+            (std::vector<std::string>{"PIC.PIC", "PIC~1.PIC", "PIC~2.PIC"}));
+  for (const char* spelling : {"pics\\pic.pic", "pics\\Pic.pic", "PICS\\pic.PIC"}) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(disk().ReadFile(spelling, bytes), 0);
+    EXPECT_EQ(bytes.size(), 1u) << spelling;
+  }
+}
+
+// A read takes the start of a file and no more, however large the file is
+// (a sparse one here), and tells the whole file's size.
+TEST_F(DiskTest, AReadTakesNoMoreThanItAsksFor) {
+  constexpr std::uintmax_t kGiant = 10'001'639'100;
+  MakeFile(drive_ / "GIANT.PIC", 16391, '\x11');
+  fs::resize_file(drive_ / "GIANT.PIC", kGiant);
+  struct Case {
+    const char* name;
+    std::size_t most;
+    std::size_t read;
+    std::uintmax_t size;
+  };
+  const Case cases[] = {
+      {"giant.pic", kMostMemoryImageBytes, kMostMemoryImageBytes, kGiant},
+      {"giant.pic", 7, 7, kGiant},
+      {"pic1.pic", kMostMemoryImageBytes, 16391, 16391},
+      {"notes.txt", 5, 5, 12},
+  };
+  const Disk d = disk();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    std::uintmax_t size = 0;
+    ASSERT_EQ(d.ReadFile(c.name, bytes, c.most, &size), 0);
+    EXPECT_EQ(bytes.size(), c.read);
+    EXPECT_EQ(size, c.size);
+  }
+  // Without a limit, a read takes the most a memory image's header can name.
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(d.ReadFile("GIANT.PIC", bytes), 0);
+  ASSERT_EQ(bytes.size(), kMostMemoryImageBytes);
+  EXPECT_EQ(bytes[16390], 0x11);
+  EXPECT_EQ(bytes[16391], 0);
 }
 
 TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {

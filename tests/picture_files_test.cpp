@@ -1,8 +1,20 @@
 // Picture files through the whole editor: saving, loading, the questions and
 // messages of both dialogs, and where failures go during and after a save.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 
+#include <chrono>
+
+#include "platform/disk.h"
+#include "platform/picture_programs.h"
+#include "platform/whole_file.h"
 #include "tests/harness_runner.h"
+#include "tests/planted_entries.h"
 #include "tests/small_disk.h"
 
 namespace zumbrix::testing {
@@ -61,9 +73,11 @@ void WriteBadPicture(const TempFolder& drive) {
   Write(drive.path() / "bad.pic", bad);
 }
 
+RunResult RunOn(const fs::path& drive, const std::string& keys) {
+  return RunScript(std::string(kPastTitle) + keys, {.drive = drive, .resources = {}, .atEnd = {}});
+}
 RunResult RunOn(const TempFolder& drive, const std::string& keys) {
-  return RunScript(std::string(kPastTitle) + keys,
-                   {.drive = drive.path(), .resources = {}, .atEnd = {}});
+  return RunOn(drive.path(), keys);
 }
 
 // The events after the last one equal to `event`.
@@ -315,6 +329,166 @@ TEST(SavePicture, EveryWayOutOfTheDialogHandsFailuresBackToTheExitQuestion) {
     EXPECT_TRUE(run.Traced("fail 54"));
     EXPECT_FALSE(run.Traced("tone 5000 1"));
     EXPECT_EQ(run.Row(22).substr(20, 37), "EXITING ZUMBRIX - ARE YOU SURE (Y/N)?");
+  }
+}
+
+// Entries planted in the drive that are no file of it: every name through
+// them opens nothing, with the usual screens, and nothing outside changes.
+TEST(PictureFiles, WhatIsNoFileOfTheDriveIsAFileThatCannotBeOpenedOrCreated) {
+  TempFolder scratch;
+  const fs::path drive = scratch.path() / "drive";
+  fs::create_directories(drive);
+  const std::string picture = PictureFile(PatternedMemory());
+  Write(scratch.path() / "outside.pic", picture);
+  fs::create_directory(scratch.path() / "elsewhere");
+  ASSERT_TRUE(PlantFifo(drive / "fifo.pic"));
+  const bool device = PlantDevice(drive / "device.pic");
+  fs::create_symlink("../outside.pic", drive / "out.pic");
+  fs::create_symlink("nothing.pic", drive / "gone.pic");
+  fs::create_symlink(scratch.path() / "elsewhere", drive / "away");
+  const std::string leftover = std::string(platform::kTemporaryPrefix) + "77-0.tmp";
+  Write(drive / leftover, picture);
+  struct Case {
+    std::string name;
+    bool saved = true;  // false: a new name to DOS, which a save may make
+    bool planted = true;
+  };
+  const Case cases[] = {
+      {"fifo.pic"}, {"device.pic", true, device}, {"out.pic"}, {"gone.pic"}, {"away\\x.pic"},
+      {leftover},   {"zumbri~1.tmp", false}};
+  for (const Case& c : cases) {
+    if (!c.planted) continue;
+    SCOPED_TRACE(c.name);
+    FifoGuard guard(drive / "fifo.pic");
+    ExpectMessageScreen(RunOn(drive, Load(c.name)), kNotFound);
+    if (c.saved) {
+      // Not there to the existence test, so the save asks nothing, and fails.
+      const RunResult saved = RunOn(drive, Save(c.name));
+      ExpectMessageScreen(saved, kSaveError);
+      EXPECT_FALSE(saved.Traced("tone 7500 1"));
+    }
+    EXPECT_FALSE(guard.Freed());
+  }
+  EXPECT_EQ(Slurp(scratch.path() / "outside.pic"), picture);
+  EXPECT_TRUE(fs::is_empty(scratch.path() / "elsewhere"));
+  EXPECT_FALSE(fs::exists(drive / "nothing.pic"));
+  EXPECT_EQ(Slurp(drive / leftover), picture);
+}
+
+// A picture file may be a sparse giant that passes the listing test, and the
+// title screen a huge file: either is read only as far as its header reaches.
+TEST(PictureFiles, AGiantFileIsReadOnlyAsFarAsItsHeaderReaches) {
+  constexpr std::uintmax_t kGiant = 10'001'639'100;  // "dir" shows 16391 in columns 17-21
+  TempFolder drive, resources;
+  const auto memory = PatternedMemory();
+  Write(drive.path() / "giant.pic", PictureFile(memory));
+  fs::resize_file(drive.path() / "giant.pic", kGiant);
+  const RunResult loaded = RunOn(drive, Load("giant.pic") + Save("out.pic"));
+  EXPECT_TRUE(loaded.Traced("run \"dir giant.pic\""));
+  EXPECT_EQ(Slurp(drive.path() / "out.pic"), PictureFile(memory));
+
+  fs::copy(ZUMBRIX_TEST_RESOURCES, resources.path());
+  fs::resize_file(resources.path() / "ZUMB.001", kGiant);
+  const RunResult title = RunScript("", {.drive = {}, .resources = {}, .atEnd = {}});
+  const RunResult giantTitle =
+      RunScript("", {.drive = {}, .resources = resources.path(), .atEnd = {}});
+  EXPECT_EQ(giantTitle.status, 0);
+  EXPECT_EQ(giantTitle.memory, title.memory);
+  EXPECT_EQ(giantTitle.trace, title.trace);
+}
+
+// The title screen is looked for as ZUMB.001 and loaded as zumb.001: a FIFO
+// of the other spelling beside it never holds the start up.
+TEST(PictureFiles, TheTitleIsLookedForAndLoadedAsOneFile) {
+  TempFolder drive;
+  fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive.path() / "ZUMB.001");
+  ASSERT_TRUE(PlantFifo(drive.path() / "zumb.001"));
+  FifoGuard guard(drive.path() / "zumb.001");
+  const RunResult title = RunScript("", {.drive = {}, .resources = {}, .atEnd = {}});
+  const RunResult run = RunScript("", {.drive = drive.path(), .resources = {}, .atEnd = {}});
+  EXPECT_FALSE(guard.Freed());
+  EXPECT_EQ(run.memory, title.memory);
+}
+
+// The editor run as its own process, killed while it saves the blank picture
+// of its start over old.pic (so nothing is unsaved when it dies).
+class KilledSave {
+ public:
+  explicit KilledSave(const fs::path& drive) : drive_(drive) {}
+
+  // Starts the run and sends `signal` `delay` after the save first touches
+  // the drive; returns when the run has ended.
+  void Run(int signal, std::chrono::microseconds delay) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, drive_.c_str(), IN_CREATE | IN_MODIFY), 0);
+    std::vector<std::string> args{ZUMBRIX_BINARY, "--headless",
+                                  "--drive",      drive_.string(),
+                                  "--resources",  ZUMBRIX_TEST_RESOURCES,
+                                  "--keys",       std::string(kPastTitle) + Save("old.pic") + "y"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    pollfd ready{watch, POLLIN, 0};
+    const bool touched = ::poll(&ready, 1, 10000) == 1;
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(pid, touched ? signal : SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(watch);
+    EXPECT_TRUE(touched) << "the save never touched the drive";
+  }
+
+ private:
+  fs::path drive_;
+};
+
+TEST(SavePicture, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  TempFolder drive;
+  const std::string old = PictureFile(PatternedMemory());
+  const std::string blank = PictureFile(std::vector<unsigned char>(16384, 0));
+  KilledSave save(drive.path());
+  int olds = 0, news = 0;
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    for (const int micros :
+         {0, 20, 50, 100, 200, 300, 500, 700, 1000, 1500, 2000, 3000, 5000, 8000, 13000, 20000}) {
+      SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(micros) + " us");
+      Write(drive.path() / "old.pic", old);
+      save.Run(signal, std::chrono::microseconds(micros));
+      const std::string left = Slurp(drive.path() / "old.pic");
+      EXPECT_TRUE(left == old || left == blank) << left.size() << " bytes";
+      olds += left == old;
+      news += left == blank;
+    }
+  }
+  ::testing::Test::RecordProperty("old", olds);
+  ::testing::Test::RecordProperty("new", news);
+  // Whatever the kills left besides is a leftover that the next run never
+  // sees: not listed, not found by any name, not a picture to view.
+  std::vector<std::string> leftovers;
+  for (const auto& entry : fs::directory_iterator(drive.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "old.pic") continue;
+    EXPECT_TRUE(name.starts_with(platform::kTemporaryPrefix)) << name;
+    leftovers.push_back(name);
+  }
+  const platform::Disk disk(drive.path(), ZUMBRIX_TEST_RESOURCES);
+  EXPECT_EQ(disk.List("").size(), 1u);
+  EXPECT_EQ(platform::PictureFileNames(disk), std::vector<std::string>{"OLD.PIC"});
+  for (const std::string& name : leftovers) {
+    const platform::DirEntry dos = platform::ShortName(name);
+    EXPECT_FALSE(disk.CanOpenForReading(name)) << name;
+    EXPECT_FALSE(disk.CanOpenForReading(dos.name + "." + dos.extension)) << name;
   }
 }
 
