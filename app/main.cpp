@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   bool mute = false;
   app.add_flag("--headless", headless, "run without a window, keys from a script");
   app.add_option("--keys", keys, "the key script, as one argument");
-  app.add_option("--keys-file", keysFile, "the key script read from FILE (-: standard input)");
+  app.add_option("--keys-file", keysFile,
+                 "the key script read from FILE (-: standard input), at most 16 MiB");
   app.add_option("--drive", drive, "the folder that is the program's current directory")
       ->capture_default_str();
   app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008");

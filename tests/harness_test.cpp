@@ -214,7 +214,7 @@ TEST(Harness, AProgramThatStopsAskingForKeysIsAHang) {
   EXPECT_TRUE(Slurp(mem) == std::string(16384, 'A'));
   std::string screen;
   for (int row = 0; row < 25; ++row) screen += std::string(80, 'A') + "\n";
-  EXPECT_EQ(Slurp(text), screen);
+  EXPECT_TRUE(Slurp(text) == screen);
 }
 
 TEST(Harness, AHugeRepeatIsTypedOneKeyAtATime) {
