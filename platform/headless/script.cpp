@@ -69,10 +69,10 @@ std::optional<Step> ScriptReader::Next() {
       continue;
     }
     if (c != '{') return TypeKey{std::string(1, PlainCharacter())};
-    auto step = Braced(/*keysOnly=*/false);
-    if (const auto* key = step ? std::get_if<TypeKey>(&*step) : nullptr; key && key->count == 0)
-      continue;
-    if (step) return step;
+    std::optional<Step> step = Braced(/*keysOnly=*/false);
+    if (!step) continue;  // a comment
+    if (const auto* key = std::get_if<TypeKey>(&*step); key && key->count == 0) continue;
+    return step;
   }
   return std::nullopt;
 }
@@ -118,7 +118,8 @@ std::optional<Step> ScriptReader::Braced(bool keysOnly) {
     // Finite and in range: "inf", "nan" and 1e300 are not a number of ticks.
     if (argument.empty() || r.ec != std::errc() || r.ptr != argument.data() + argument.size() ||
         !(ticks >= 0 && ticks <= kLongestWaitTicks))
-      throw ScriptError(start, "{wait N} needs a number of ticks from 0 to 65535");
+      throw ScriptError(start, "{wait N} needs a number of ticks from 0 to " +
+                                   std::to_string(static_cast<int>(kLongestWaitTicks)));
     return WaitTicks{ticks};
   }
   if (argument.empty()) throw ScriptError(start, "{" + word + " FILE} needs a file");
