@@ -3,12 +3,13 @@
 // which hands a run that wants a window over to zumbrix-window, the same
 // program with the window host, so that headless runs never load the window
 // system's libraries.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "app/run_editor.h"
 #include "platform/disk.h"
 #include "platform/headless/harness.h"
+#include "platform/headless/script.h"
 #include "platform/memory_image.h"
 #include "platform/program_exec.h"
+#include "platform/whole_file.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
 #endif
@@ -86,15 +89,22 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
   return name;
 }
 
-bool ReadAll(const std::string& file, std::string& text) {
-  if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return true;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return true;
+// The key script from FILE ("-": standard input), at most the longest a run
+// takes. False, with one line on standard error, when it cannot be had.
+bool ReadKeyFile(const std::string& file, std::string& text) {
+  namespace headless = zumbrix::platform::headless;
+  const int error =
+      file == "-" ? zumbrix::platform::ReadStream(STDIN_FILENO, headless::kLongestScriptBytes, text)
+                  : zumbrix::platform::ReadHostStream(file, headless::kLongestScriptBytes, text);
+  if (error == 0) return true;
+  std::cerr << "zumbrix: cannot read the key script "
+            << (file == "-" ? std::string("from standard input") : file) << ": "
+            << (error == EFBIG
+                    ? "it is longer than " + std::to_string(headless::kLongestScriptBytes) +
+                          " bytes (" + std::to_string(headless::kLongestScriptBytes >> 20) + " MiB)"
+                    : std::string(std::strerror(error)))
+            << "\n";
+  return false;
 }
 
 }  // namespace
@@ -111,7 +121,8 @@ int main(int argc, char** argv) {
   bool mute = false;
   app.add_flag("--headless", headless, "run without a window, keys from a script");
   app.add_option("--keys", keys, "the key script, as one argument");
-  app.add_option("--keys-file", keysFile, "the key script read from FILE (-: standard input)");
+  app.add_option("--keys-file", keysFile,
+                 "the key script read from FILE (-: standard input), at most 16 MiB");
   app.add_option("--drive", drive, "the folder that is the program's current directory")
       ->capture_default_str();
   app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008");
@@ -169,12 +180,7 @@ int main(int argc, char** argv) {
   options.traceFile = trace;
   options.atEnd = atEnd;
   options.printer = printer;
-  if (!keysFile.empty()) {
-    if (!ReadAll(keysFile, options.keys)) {
-      std::cerr << "zumbrix: cannot read the key script " << keysFile << "\n";
-      return 2;
-    }
-  }
+  if (!keysFile.empty() && !ReadKeyFile(keysFile, options.keys)) return 2;
   options.keys += keys;
   std::error_code error;
   if (!fs::is_directory(options.drive, error)) {

@@ -18,11 +18,14 @@ std::string MenuScript() {
   return script;
 }
 
-void BM_MenuScript10000Keys(benchmark::State& state) {
+// The run as the tests make it, with dumps at the end (the harness then
+// keeps the machine as it was at each keyboard read), or without.
+void BM_MenuScript10000Keys(benchmark::State& state, const char* atEnd) {
   zumbrix::platform::headless::Options options;
   options.keys = MenuScript();
   options.drive = std::filesystem::temp_directory_path();
   options.resources = ZUMBRIX_TEST_RESOURCES;
+  options.atEnd = atEnd;
   std::ostringstream errors;
   for (auto _ : state) {
     const int status = zumbrix::platform::headless::RunHeadless(
@@ -31,7 +34,9 @@ void BM_MenuScript10000Keys(benchmark::State& state) {
   }
   state.counters["keys"] = 10000;
 }
-BENCHMARK(BM_MenuScript10000Keys)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MenuScript10000Keys, NoDumps, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MenuScript10000Keys, DumpsAtEnd, "{mem /dev/null}")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

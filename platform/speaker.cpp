@@ -4,8 +4,18 @@
 
 namespace zumbrix::platform {
 
+namespace {
+
+// Tones that ended this long before a new one starts are forgotten, so the
+// queue stays short however long the run (headless, or muted, nothing else
+// takes them off). The window's sound follows the clock far closer than this.
+constexpr double kForgetAfterMs = 1000.0;
+
+}  // namespace
+
 void Speaker::Start(int frequency, double startMs, double lengthMs) {
   std::lock_guard guard(lock_);
+  std::erase_if(tones_, [startMs](const Tone& t) { return t.endMs + kForgetAfterMs <= startMs; });
   tones_.push_back({frequency, startMs, startMs + lengthMs});
 }
 

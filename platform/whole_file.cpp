@@ -82,6 +82,24 @@ int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8
   return 0;
 }
 
+namespace {
+
+// Reads into `data` until it is full or the file ends: the count read, or -1
+// with errno.
+ssize_t ReadFully(int fd, char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
 RegularFile::~RegularFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -133,6 +151,46 @@ int ReadHostFile(const std::filesystem::path& path, std::size_t limit,
   if (const int error = file.Open(path)) return error == EISDIR ? EINVAL : error;
   if (file.Size() > limit) return EFBIG;
   return file.Read(limit, bytes);
+}
+
+int ReadStream(int fd, std::size_t limit, std::string& text) {
+  text.clear();
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  // A regular file tells its size: a giant is refused unread.
+  constexpr std::size_t kChunk = 64 * 1024;
+  if (S_ISREG(status.st_mode)) {
+    if (static_cast<std::uintmax_t>(status.st_size) > limit) return EFBIG;
+    text.reserve(static_cast<std::size_t>(status.st_size) + kChunk);
+  }
+  for (;;) {
+    const std::size_t done = text.size();
+    // One byte past the limit shows that there is more.
+    const std::size_t want = std::min(kChunk, limit + 1 - done);
+    text.resize(done + want);
+    const ssize_t n = ReadFully(fd, text.data() + done, want);
+    if (n < 0) {
+      const int error = errno;
+      text.clear();
+      return error;
+    }
+    text.resize(done + static_cast<std::size_t>(n));
+    if (text.size() > limit) {
+      text.clear();
+      return EFBIG;
+    }
+    if (static_cast<std::size_t>(n) < want) return 0;
+  }
+}
+
+int ReadHostStream(const std::filesystem::path& path, std::size_t limit, std::string& text) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ReadStream(fd, limit, text);
+  ::close(fd);
+  return error;
 }
 
 }  // namespace zumbrix::platform

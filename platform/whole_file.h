@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,5 +69,14 @@ class RegularFile {
 // folder, a FIFO, a device).
 int ReadHostFile(const std::filesystem::path& path, std::size_t limit,
                  std::vector<std::uint8_t>& bytes);
+
+// Reads what the file `fd` gives until it ends, at most `limit` bytes,
+// whatever it is but a folder: a regular file, a FIFO, a pipe, a terminal.
+// Returns 0, or an errno: EFBIG when there is more (an endless device, a
+// larger file), EISDIR for a folder.
+int ReadStream(int fd, std::size_t limit, std::string& text);
+// The same for the file at `path`, opened as it is: a FIFO waits for its
+// writer.
+int ReadHostStream(const std::filesystem::path& path, std::size_t limit, std::string& text);
 
 }  // namespace zumbrix::platform

@@ -49,10 +49,45 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, BadCommandLinesAndScriptsAreStatus2) {
   EXPECT_EQ(RunZumbrix("--headless --no-such-option").status, 2);
   EXPECT_EQ(RunZumbrix("--headless --drive /no/such/folder").status, 2);
-  EXPECT_EQ(RunZumbrix("--headless --keys-file /no/such/file").status, 2);
   const Ran script = RunZumbrix("--headless --keys 'ab{Bad}'");
   EXPECT_EQ(script.status, 2);
   EXPECT_NE(script.output.find("position 3"), std::string::npos) << script.output;
+}
+
+TEST(CommandLine, AKeyFileThatCannotBeHadIsStatus2InOneLine) {
+  TempFolder folder;
+  const auto giant = folder.path() / "giant.txt";
+  std::ofstream(giant).close();
+  fs::resize_file(giant, 10'000'000'000);  // sparse: refused by its size, never read
+  const std::string zumbrix = std::string(ZUMBRIX_BINARY) + " --headless --keys-file ";
+  const struct {
+    std::string command;
+    const char* why;
+  } cases[] = {
+      {zumbrix + "/no/such/file", "/no/such/file: No such file or directory"},
+      {zumbrix + "'" + folder.path().string() + "'", ": Is a directory"},
+      {zumbrix + "/proc/self/mem", "/proc/self/mem: Input/output error"},
+      {zumbrix + "/dev/zero", "/dev/zero: it is longer than 16777216 bytes (16 MiB)"},
+      {zumbrix + "'" + giant.string() + "'", "giant.txt: it is longer than 16777216 bytes"},
+      {zumbrix + "- </dev/zero", "from standard input: it is longer than 16777216 bytes"},
+      {"head -c 16777217 /dev/zero | " + zumbrix + "-", "it is longer than 16777216 bytes"},
+      // Exactly the longest is read whole, and then found not to be a script.
+      {"head -c 16777216 /dev/zero | " + zumbrix + "-", "bad key script at position 1 "},
+  };
+  for (const auto& c : cases) {
+    const Ran run = Shell(c.command + " 2>&1");
+    EXPECT_EQ(run.status, 2) << c.command;
+    EXPECT_NE(run.output.find(c.why), std::string::npos) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  }
+}
+
+TEST(CommandLine, ATraceThatCannotBeWrittenIsStatus2) {
+  const Ran run = Shell(std::string(ZUMBRIX_BINARY) + " --headless --keys ' ' --resources '" +
+                        ZUMBRIX_TEST_RESOURCES + "' --trace - 2>&1 >/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output,
+            "zumbrix: cannot write the trace to standard output: No space left on device\n");
 }
 
 TEST(CommandLine, TheKeysFileComesBeforeTheKeysAndStandardInputWorks) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tests/harness_runner.h"
+#include "tests/small_disk.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -89,6 +90,13 @@ TEST(Harness, TypedAheadKeysFillTheBufferAndTheRestIsDropped) {
     return 0;
   });
   EXPECT_EQ(later, "1234");
+  // A huge count typed ahead fills the buffer too, and no more is held.
+  std::string repeated;
+  RunWith("{ahead {a*1000000000000}}b", [&](services::Services& sv) {
+    for (;;) repeated += sv.WaitKey();
+    return 0;
+  });
+  EXPECT_EQ(repeated, std::string(15, 'a') + "b");
 }
 
 TEST(Harness, PollingWithTheScriptUsedUpIsIdleAfter2000EmptyReads) {
@@ -144,10 +152,23 @@ TEST(Harness, KeysAreTracedInScriptNotation) {
                                                  "key {chr 200}", "key {S-Tab}", "idle"}));
 }
 
-TEST(Harness, ABadScriptIsStatus2WithItsPosition) {
-  const RunResult run = RunScript("{Up}{Upp}");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.errors.find("position 5 (line 1, column 5)"), std::string::npos) << run.errors;
+TEST(Harness, ABadScriptIsStatus2WithItsPositionAndNothingRuns) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"{Up}{Upp}", "position 5 (line 1, column 5): unknown key {Upp}"},
+      {"ab\n{x*18446744073709551616}",
+       "position 4 (line 2, column 1): the count of {KEY*N} does not fit in 64 bits"},
+      {"a{wait nan}",
+       "position 2 (line 1, column 2): {wait N} needs a number of ticks from 0 to 65535"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunScript(c.script);
+    EXPECT_EQ(run.status, 2) << c.script;
+    EXPECT_EQ(run.errors, std::string("zumbrix: bad key script at ") + c.message + "\n");
+    EXPECT_TRUE(run.trace.empty()) << c.script;
+  }
   const RunResult atEnd = RunScript("", {.drive = {}, .resources = {}, .atEnd = "x"});
   EXPECT_EQ(atEnd.status, 2);
 }
@@ -176,17 +197,56 @@ TEST(Harness, TextDirectiveWritesTheScreenAsUtf8) {
 }
 
 TEST(Harness, AProgramThatStopsAskingForKeysIsAHang) {
+  // The program goes on writing display memory, moving the clock and tracing
+  // after its last read: the dumps show the machine as it was at that read,
+  // and nothing is traced after "hang".
   TempFolder folder;
-  const auto trace = folder.path() / "trace.txt", text = folder.path() / "text.txt";
-  const std::string command =
-      std::string(ZUMBRIX_HANG_PROGRAM) + " '" + trace.string() + "' '" + text.string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const auto trace = folder.path() / "trace.txt", mem = folder.path() / "mem.bin",
+             text = folder.path() / "text.txt";
+  const CommandResult run = Shell(std::string(ZUMBRIX_HANG_PROGRAM) + " '" + trace.string() +
+                                  "' '" + mem.string() + "' '" + text.string() + "' 2>&1");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.output, "");
   const std::string log = Slurp(trace);
-  EXPECT_NE(log.find("key a\n"), std::string::npos);
+  EXPECT_NE(log.find("1.0 key a\n"), std::string::npos);
+  EXPECT_NE(log.find(" busy\n"), std::string::npos);
   EXPECT_TRUE(log.ends_with(" hang\n")) << log;
-  EXPECT_EQ(Slurp(text).size(), 25u * 81u);  // the at-end directives ran
+  EXPECT_TRUE(Slurp(mem) == std::string(16384, 'A'));
+  std::string screen;
+  for (int row = 0; row < 25; ++row) screen += std::string(80, 'A') + "\n";
+  EXPECT_TRUE(Slurp(text) == screen);
+}
+
+TEST(Harness, AHugeRepeatIsTypedOneKeyAtATime) {
+  // Never held as keys: the program takes the few it wants and ends.
+  std::string got;
+  const RunResult run = RunWith("{x*1000000000000000000}", [&](services::Services& sv) {
+    for (int i = 0; i < 3; ++i) got += sv.WaitKey();
+    return 7;
+  });
+  EXPECT_EQ(got, "xxx");
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.Count("key x"), 3);
+}
+
+TEST(Harness, ATraceOrDumpThatCannotBeWrittenIsSaid) {
+  TempFolder scratch;
+  SmallDisk small(scratch.path() / "disk");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
+  small.Fill();
+  platform::headless::Options options;
+  options.keys = "ab";
+  options.drive = scratch.path();
+  options.resources = ZUMBRIX_TEST_RESOURCES;
+  options.traceFile = (small.path() / "trace.txt").string();
+  options.atEnd = "{text " + (small.path() / "text.txt").string() + "}";
+  std::ostringstream errors;
+  const int status = platform::headless::RunHeadless(
+      options, [](Machine& machine) { return RunEditor(machine); }, errors);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(errors.str(), "zumbrix: cannot write " + (small.path() / "text.txt").string() +
+                              "\nzumbrix: cannot write the trace to " + options.traceFile +
+                              ": No space left on device\n");
 }
 
 }  // namespace

@@ -5,16 +5,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/headless/script.h"
 #include "platform/png.h"
 #include "platform/render.h"
+#include "platform/speaker.h"
 #include "platform/trace_output.h"
 
 namespace zumbrix::platform::headless {
@@ -26,21 +29,49 @@ namespace {
 constexpr int kIdlePolls = 2000;
 constexpr double kEmptyReadMs = 1.0;
 
+// Writes a dump, or says that it could not: a full disk may show only when
+// the file is closed.
+void WriteDump(const std::string& file, std::string_view bytes, std::ostream& errors) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) errors << "zumbrix: cannot write " << file << "\n";
+}
+
+bool HasDumps(const std::vector<Step>& steps) {
+  for (const Step& s : steps)
+    if (!std::holds_alternative<WaitTicks>(s)) return true;
+  return false;
+}
+
 class HeadlessHost final : public Host {
  public:
-  HeadlessHost(std::vector<Step> script, std::vector<Step> atEnd, std::FILE* trace)
-      : script_(std::move(script)), atEnd_(std::move(atEnd)), trace_(trace) {}
+  // `script` has been checked and outlives the host.
+  HeadlessHost(std::string_view script, std::vector<Step> atEnd, std::FILE* trace,
+               std::ostream& errors)
+      : script_(script),
+        atEnd_(std::move(atEnd)),
+        keepSeen_(HasDumps(atEnd_)),
+        trace_(trace),
+        errors_(errors) {}
 
-  void Attach(Machine& machine) { machine_ = &machine; }
+  void Attach(Machine& machine) {
+    machine_ = &machine;
+    Remember();
+  }
 
   // Keys of a leading {ahead} are in the buffer before the program starts.
   void TypeLeadingAhead() {
-    while (next_ < script_.size() && std::holds_alternative<TypeAhead>(script_[next_]))
-      RunDirective(script_[next_++]);
+    while (const Step* step = Head()) {
+      const auto* ahead = std::get_if<TypeAhead>(step);
+      if (!ahead) return;
+      TypeAll(*ahead);
+      head_.reset();
+    }
   }
 
-  double NowMs() override { return clockMs_; }
-  void WaitUntilMs(double ms) override { clockMs_ = std::max(clockMs_, ms); }
+  double NowMs() override { return clockMs_.load(std::memory_order_relaxed); }
+  void WaitUntilMs(double ms) override { SetClock(std::max(NowMs(), ms)); }
   // Always the hidden half: a dump shows the picture as painted, never a
   // cursor caught at one moment of its blink.
   bool CursorBlinkShown() override { return false; }
@@ -48,30 +79,37 @@ class HeadlessHost final : public Host {
   void KeyboardRead() override {
     lastRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
     if (!machine_->keyboard().Empty()) emptyPolls_ = 0;
+    Remember();
   }
 
   void KeyboardEmpty(KeyRead kind) override {
-    clockMs_ += kEmptyReadMs;
+    SetClock(NowMs() + kEmptyReadMs);
     // While a {wait} lasts the program runs on; its reads are not idleness.
     if (waitingUntilMs_) {
-      if (clockMs_ < *waitingUntilMs_) return;
+      if (NowMs() < *waitingUntilMs_) return;
       waitingUntilMs_.reset();
     } else if (kind == KeyRead::kPoll) {
       ++emptyPolls_;
     }
     // Directives run now, in order, then the next key is typed.
-    while (next_ < script_.size()) {
-      const Step& step = script_[next_++];
-      if (const auto* key = std::get_if<TypeKey>(&step)) {
+    while (Step* step = Head()) {
+      if (auto* key = std::get_if<TypeKey>(step)) {
         machine_->keyboard().Type(key->key);
+        if (--key->count == 0) head_.reset();
         emptyPolls_ = 0;
         return;
       }
-      if (const auto* wait = std::get_if<WaitTicks>(&step); wait && wait->ticks > 0) {
-        waitingUntilMs_ = clockMs_ + TicksToMs(wait->ticks);
+      const Step directive = std::move(*step);
+      head_.reset();
+      if (const auto* ahead = std::get_if<TypeAhead>(&directive)) {
+        TypeAll(*ahead);
+      } else if (const auto* wait = std::get_if<WaitTicks>(&directive); wait && wait->ticks > 0) {
+        waitingUntilMs_ = NowMs() + TicksToMs(wait->ticks);
         return;
+      } else {
+        double clockMs = NowMs();
+        Dump(directive, machine_->adapter(), clockMs);
       }
-      RunDirective(step);
     }
     if (kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls) {
       Trace("idle");
@@ -82,24 +120,28 @@ class HeadlessHost final : public Host {
     }
   }
 
-  void Trace(std::string_view event) override {
-    if (!trace_) return;
-    std::lock_guard guard(traceLock_);
-    std::fprintf(trace_, "%.1f %.*s\n", clockMs_, static_cast<int>(event.size()), event.data());
-  }
+  void Trace(std::string_view event) override { WriteEvent(event); }
 
   bool KeysFromScript() const override { return true; }
 
+  // The run has ended on this thread: the machine is as the program left it.
   // Once, at whatever ended the run.
   void RunAtEnd() {
-    if (atEndRun_) return;
-    atEndRun_ = true;
-    for (const Step& step : atEnd_) RunDirective(step);
+    if (atEndRun_.exchange(true)) return;
+    double clockMs = NowMs();
+    for (const Step& step : atEnd_) Dump(step, machine_->adapter(), clockMs);
   }
 
-  void FlushTrace() {
-    std::lock_guard guard(traceLock_);
-    if (trace_) std::fflush(trace_);
+  // On the watchdog's thread, while the program's may still be running: the
+  // trace ends with "hang" and takes no more events, and the dumps show the
+  // machine as it was at the program's last keyboard read (the program
+  // stops at its next one).
+  void EndHung() {
+    std::lock_guard guard(seenLock_);
+    WriteEvent("hang", /*last=*/true);
+    if (atEndRun_.exchange(true)) return;
+    double clockMs = seenClockMs_;
+    for (const Step& step : atEnd_) Dump(step, seen_, clockMs);
   }
 
   // Real time since the program last asked for a key.
@@ -110,49 +152,86 @@ class HeadlessHost final : public Host {
   }
 
  private:
-  void RunDirective(const Step& step) {
-    if (const auto* ahead = std::get_if<TypeAhead>(&step)) {
-      for (const auto& key : ahead->keys) machine_->keyboard().Type(key);
-    } else if (const auto* wait = std::get_if<WaitTicks>(&step)) {
-      // Only among the directives at the end, where nothing runs any more.
-      clockMs_ += TicksToMs(wait->ticks);
+  // The step at the head of the script, read when first needed; null at its end.
+  Step* Head() {
+    if (!head_) head_ = script_.Next();
+    return head_ ? &*head_ : nullptr;
+  }
+
+  void TypeAll(const TypeAhead& ahead) {
+    for (const auto& key : ahead.keys)
+      if (!machine_->keyboard().Type(key)) return;
+  }
+
+  // What a dump after a hang shows; the copy is made only when there are
+  // dumps to show it.
+  void Remember() {
+    if (!keepSeen_) return;
+    std::lock_guard guard(seenLock_);
+    seenClockMs_ = NowMs();
+    seen_ = machine_->adapter();
+  }
+
+  void SetClock(double ms) { clockMs_.store(ms, std::memory_order_relaxed); }
+
+  // Events come from the program's thread and, at a hang, the watchdog's;
+  // the time is read under the lock, so the trace stays in time order.
+  void WriteEvent(std::string_view event, bool last = false) {
+    std::lock_guard guard(traceLock_);
+    if (trace_ && !traceStopped_)
+      std::fprintf(trace_, "%.1f %.*s\n", NowMs(), static_cast<int>(event.size()), event.data());
+    traceStopped_ = traceStopped_ || last;
+  }
+
+  // A directive of --at-end on the machine as `adapter` shows it; a {wait}
+  // there moves `clockMs`, the time a shot's blinking is seen at.
+  void Dump(const Step& step, const Adapter& adapter, double& clockMs) {
+    if (const auto* wait = std::get_if<WaitTicks>(&step)) {
+      clockMs += TicksToMs(wait->ticks);
     } else if (const auto* shot = std::get_if<Shot>(&step)) {
       std::vector<Rgb> pixels(kScreenWidth * kScreenHeight);
-      RenderScreen(machine_->adapter(), BlinkPhaseAt(clockMs_),
+      RenderScreen(adapter, BlinkPhaseAt(clockMs),
                    std::span<Rgb, kScreenWidth * kScreenHeight>(pixels));
       if (!WritePng(shot->file, pixels, kScreenWidth, kScreenHeight))
-        std::cerr << "zumbrix: cannot write " << shot->file << "\n";
+        errors_ << "zumbrix: cannot write " << shot->file << "\n";
     } else if (const auto* mem = std::get_if<MemoryDump>(&step)) {
-      std::ofstream out(mem->file, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(machine_->adapter().memory.data()), kDisplayBytes);
-      if (!out) std::cerr << "zumbrix: cannot write " << mem->file << "\n";
+      WriteDump(mem->file, {reinterpret_cast<const char*>(adapter.memory.data()), kDisplayBytes},
+                errors_);
     } else if (const auto* text = std::get_if<TextDump>(&step)) {
-      std::ofstream out(text->file, std::ios::binary);
-      out << ScreenText(machine_->adapter());
-      if (!out) std::cerr << "zumbrix: cannot write " << text->file << "\n";
+      WriteDump(text->file, ScreenText(adapter), errors_);
     }
   }
 
-  std::vector<Step> script_;
-  std::size_t next_ = 0;
+  ScriptReader script_;
+  std::optional<Step> head_;
   std::vector<Step> atEnd_;
+  const bool keepSeen_;
   std::FILE* trace_;
+  std::ostream& errors_;
   std::mutex traceLock_;
+  bool traceStopped_ = false;
   Machine* machine_ = nullptr;
-  double clockMs_ = 0;
+  // Written only by the program's thread; read by the watchdog's for "hang".
+  std::atomic<double> clockMs_ = 0;
   // The end of the {wait} in force: until then empty reads let the program run on.
   std::optional<double> waitingUntilMs_;
   int emptyPolls_ = 0;
-  bool atEndRun_ = false;
+  // Set by whichever thread runs the at-end dumps first.
+  std::atomic<bool> atEndRun_ = false;
   std::atomic<std::chrono::steady_clock::rep> lastRead_{
       std::chrono::steady_clock::now().time_since_epoch().count()};
+  // The machine at the program's last keyboard read.
+  std::mutex seenLock_;
+  Adapter seen_;
+  double seenClockMs_ = 0;
 };
 
 // Ends a run whose program has stopped asking for keys: there is no way to
-// unwind it, so the watchdog writes what the run must leave and exits.
+// unwind it, so `hung` writes what the run must leave and exits.
 class HangWatchdog {
  public:
-  HangWatchdog(HeadlessHost& host, double seconds) : host_(host), seconds_(seconds) {
+  HangWatchdog(const HeadlessHost& host, double seconds, std::function<void()> hung)
+      : host_(host), seconds_(seconds), hung_(std::move(hung)) {
     thread_ = std::thread([this] { Watch(); });
   }
   ~HangWatchdog() {
@@ -167,19 +246,13 @@ class HangWatchdog {
  private:
   void Watch() {
     std::unique_lock guard(lock_);
-    while (!wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return done_; })) {
-      if (host_.SecondsSinceRead() >= seconds_) {
-        host_.Trace("hang");
-        host_.RunAtEnd();
-        host_.FlushTrace();
-        std::fflush(stdout);
-        std::_Exit(3);
-      }
-    }
+    while (!wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return done_; }))
+      if (host_.SecondsSinceRead() >= seconds_) hung_();
   }
 
-  HeadlessHost& host_;
+  const HeadlessHost& host_;
   double seconds_;
+  std::function<void()> hung_;
   std::mutex lock_;
   std::condition_variable wake_;
   bool done_ = false;
@@ -195,9 +268,9 @@ bool DirectivesOnly(const std::vector<Step>& steps) {
 }  // namespace
 
 int RunHeadless(const Options& options, const Program& program, std::ostream& errors) {
-  std::vector<Step> script, atEnd;
+  std::vector<Step> atEnd;
   try {
-    script = ParseScript(options.keys);
+    CheckScript(options.keys);
   } catch (const ScriptError& e) {
     errors << "zumbrix: bad key script at " << DescribePosition(options.keys, e.position) << ": "
            << e.what() << "\n";
@@ -217,16 +290,19 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
 
   TraceOutput traceOutput;
   if (!traceOutput.Open(options.traceFile, errors)) return 2;
-  std::FILE* trace = traceOutput.get();
 
-  HeadlessHost host(std::move(script), std::move(atEnd), trace);
+  HeadlessHost host(options.keys, std::move(atEnd), traceOutput.get(), errors);
   Machine machine(host, Disk(options.drive, options.resources));
   machine.printer().PrintThrough(options.printer);
   host.Attach(machine);
   host.TypeLeadingAhead();
   int status;
   {
-    HangWatchdog watchdog(host, options.hangSeconds);
+    HangWatchdog watchdog(host, options.hangSeconds, [&] {
+      host.EndHung();
+      std::fflush(stdout);
+      std::_Exit(traceOutput.Close(errors) ? 3 : 2);
+    });
     try {
       status = program(machine);
       host.Trace("end " + std::to_string(status));
@@ -235,8 +311,7 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
     }
   }
   host.RunAtEnd();
-  host.FlushTrace();
-  return status;
+  return traceOutput.Close(errors) ? status : 2;
 }
 
 }  // namespace zumbrix::platform::headless

@@ -25,8 +25,9 @@ struct Options {
 using Program = std::function<int(Machine&)>;
 
 // Runs the program under the script; returns the exit status of the harness
-// (the program's own, 0 for idle, 2 for a bad script, 3 for a hang).
-// Messages about bad scripts go to `errors`.
+// (the program's own, 0 for idle, 2 for a bad script or a trace that could
+// not be written whole, 3 for a hang). Messages about bad scripts and files
+// that could not be written go to `errors`.
 int RunHeadless(const Options& options, const Program& program, std::ostream& errors);
 
 }  // namespace zumbrix::platform::headless

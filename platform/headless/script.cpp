@@ -1,9 +1,9 @@
 #include "platform/headless/script.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
+
+#include "platform/keyboard.h"
 
 namespace zumbrix::platform::headless {
 
@@ -30,10 +30,11 @@ const std::array<NamedKey, 26> kNamedKeys{{
     {"f9", "\0\x43"sv},   {"f10", "\0\x44"sv},
 }};
 
+// Names are ASCII: no locale is asked.
 std::string Lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -43,153 +44,161 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
-bool ParseWhole(std::string_view text, long& value) {
+// A whole number, blanks around it allowed: std::errc{} when it is one,
+// std::errc::result_out_of_range when it is too large for `value`.
+template <typename Whole>
+std::errc ParseWhole(std::string_view text, Whole& value) {
   const std::string t = Trim(text);
-  if (t.empty()) return false;
+  if (t.empty()) return std::errc::invalid_argument;
   const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
-  return result.ec == std::errc() && result.ptr == t.data() + t.size();
+  if (result.ec != std::errc()) return result.ec;
+  return result.ptr == t.data() + t.size() ? std::errc() : std::errc::invalid_argument;
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
-
-  std::vector<Step> Parse() {
-    std::vector<Step> steps;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c == '\n' || c == '\r') {
-        ++pos_;
-        continue;
-      }
-      if (c != '{') {
-        steps.push_back(TypeKey{std::string(1, PlainCharacter())});
-        continue;
-      }
-      ParseBraced(steps, /*keysOnly=*/false);
-    }
-    return steps;
-  }
-
- private:
-  char PlainCharacter() {
-    const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-    if (c < 32 || c > 126)
-      throw ScriptError(pos_, "character " + std::to_string(c) + " cannot be typed; use {chr N}");
-    ++pos_;
-    return static_cast<char>(c);
-  }
-
-  // At a "{": a literal "{{", a key in braces or a directive.
-  void ParseBraced(std::vector<Step>& steps, bool keysOnly) {
-    const std::size_t start = pos_;
-    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
-      pos_ += 2;
-      steps.push_back(TypeKey{"{"});
-      return;
-    }
-    ++pos_;
-    const std::string lower = Lower(text_.substr(pos_, 6));
-    if (lower.starts_with("ahead ") || lower == "ahead}") {
-      if (keysOnly) throw ScriptError(start, "{ahead} inside {ahead}");
-      pos_ += 5;
-      TypeAhead ahead;
-      std::vector<Step> keys;
-      for (;;) {
-        if (pos_ >= text_.size()) throw ScriptError(start, "{ahead} without its closing }");
-        const char c = text_[pos_];
-        if (c == '}') {
-          ++pos_;
-          break;
-        }
-        if (c == '\n' || c == '\r') {
-          ++pos_;
-        } else if (c == '{') {
-          ParseBraced(keys, /*keysOnly=*/true);
-        } else if (c == ' ' && keys.empty() && ahead.keys.empty() && pos_ == start + 6) {
-          ++pos_;  // the blank after the word
-        } else {
-          keys.push_back(TypeKey{std::string(1, PlainCharacter())});
-        }
-      }
-      for (auto& k : keys) ahead.keys.push_back(std::get<TypeKey>(k).key);
-      steps.push_back(std::move(ahead));
-      return;
-    }
-    const std::size_t close = text_.find('}', pos_);
-    if (close == std::string_view::npos) throw ScriptError(start, "{ without its closing }");
-    const std::string_view body = text_.substr(pos_, close - pos_);
-    pos_ = close + 1;
-    if (body.starts_with('#')) {
-      if (keysOnly) throw ScriptError(start, "a comment inside {ahead}");
-      return;
-    }
-    const std::string word = Lower(body.substr(0, body.find(' ')));
-    const std::string argument =
-        body.find(' ') == std::string_view::npos ? "" : Trim(body.substr(body.find(' ') + 1));
-    if (word == "wait" || word == "shot" || word == "mem" || word == "text") {
-      if (keysOnly) throw ScriptError(start, "{" + word + "} inside {ahead}");
-      if (word == "wait") {
-        double ticks = 0;
-        const auto r = std::from_chars(argument.data(), argument.data() + argument.size(), ticks);
-        if (argument.empty() || r.ec != std::errc() || r.ptr != argument.data() + argument.size() ||
-            ticks < 0)
-          throw ScriptError(start, "{wait N} needs a number of ticks");
-        steps.push_back(WaitTicks{ticks});
-      } else if (argument.empty()) {
-        throw ScriptError(start, "{" + word + " FILE} needs a file");
-      } else if (word == "shot") {
-        steps.push_back(Shot{argument});
-      } else if (word == "mem") {
-        steps.push_back(MemoryDump{argument});
-      } else {
-        steps.push_back(TextDump{argument});
-      }
-      return;
-    }
-    ParseKey(body, start, steps);
-  }
-
-  // {NAME}, {chr N}, {ext N}, and each of these or one character with *N.
-  void ParseKey(std::string_view body, std::size_t start, std::vector<Step>& steps) {
-    long count = 1;
-    std::string_view key = body;
-    const std::size_t star = body.rfind('*');
-    if (star != std::string_view::npos && star > 0) {
-      if (!ParseWhole(body.substr(star + 1), count) || count < 0)
-        throw ScriptError(start, "{KEY*N} needs a whole count");
-      key = body.substr(0, star);
-    }
-    std::string typed;
-    const std::string lower = Lower(key);
-    long code = 0;
-    if (lower.starts_with("chr ") || lower.starts_with("ext ")) {
-      if (!ParseWhole(key.substr(4), code) || code < 0 || code > 255)
-        throw ScriptError(start, "{" + lower.substr(0, 3) + " N} needs N from 0 to 255");
-      typed = lower.starts_with("chr") ? std::string(1, static_cast<char>(code))
-                                       : std::string{'\0', static_cast<char>(code)};
-    } else if (lower.size() == 2 && lower[0] == '^' && lower[1] >= 'a' && lower[1] <= 'z') {
-      typed = std::string(1, static_cast<char>(lower[1] - 'a' + 1));
-    } else if (key.size() == 1 && star != std::string_view::npos) {
-      const unsigned char c = static_cast<unsigned char>(key[0]);
-      if (c < 32 || c > 126) throw ScriptError(start, "{KEY*N} with a key that cannot be typed");
-      typed = std::string(1, key[0]);
-    } else {
-      for (const auto& named : kNamedKeys)
-        if (named.name == lower) typed = std::string(named.key);
-      if (typed.empty()) throw ScriptError(start, "unknown key {" + std::string(key) + "}");
-    }
-    for (long i = 0; i < count; ++i) steps.push_back(TypeKey{typed});
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
+bool IsDirective(std::string_view word) {
+  return word == "wait" || word == "shot" || word == "mem" || word == "text";
+}
 
 }  // namespace
 
+std::optional<Step> ScriptReader::Next() {
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == '\n' || c == '\r') {
+      ++pos_;
+      continue;
+    }
+    if (c != '{') return TypeKey{std::string(1, PlainCharacter())};
+    std::optional<Step> step = Braced(/*keysOnly=*/false);
+    if (!step) continue;  // a comment
+    if (const auto* key = std::get_if<TypeKey>(&*step); key && key->count == 0) continue;
+    return step;
+  }
+  return std::nullopt;
+}
+
+char ScriptReader::PlainCharacter() {
+  const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+  if (c < 32 || c > 126)
+    throw ScriptError(pos_, "character " + std::to_string(c) + " cannot be typed; use {chr N}");
+  ++pos_;
+  return static_cast<char>(c);
+}
+
+// At a "{": a literal "{{", a key in braces or a directive; nothing for a
+// comment.
+std::optional<Step> ScriptReader::Braced(bool keysOnly) {
+  const std::size_t start = pos_;
+  if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
+    pos_ += 2;
+    return TypeKey{"{"};
+  }
+  ++pos_;
+  const std::string lower = Lower(text_.substr(pos_, 6));
+  if (lower.starts_with("ahead ") || lower == "ahead}") {
+    if (keysOnly) throw ScriptError(start, "{ahead} inside {ahead}");
+    return Ahead(start);
+  }
+  const std::size_t close = text_.find('}', pos_);
+  if (close == std::string_view::npos) throw ScriptError(start, "{ without its closing }");
+  const std::string_view body = text_.substr(pos_, close - pos_);
+  pos_ = close + 1;
+  if (body.starts_with('#')) {
+    if (keysOnly) throw ScriptError(start, "a comment inside {ahead}");
+    return std::nullopt;
+  }
+  const std::string word = Lower(body.substr(0, body.find(' ')));
+  if (!IsDirective(word)) return Key(body, start);
+  if (keysOnly) throw ScriptError(start, "{" + word + "} inside {ahead}");
+  const std::string argument =
+      body.find(' ') == std::string_view::npos ? "" : Trim(body.substr(body.find(' ') + 1));
+  if (word == "wait") {
+    double ticks = 0;
+    const auto r = std::from_chars(argument.data(), argument.data() + argument.size(), ticks);
+    // Finite and in range: "inf", "nan" and 1e300 are not a number of ticks.
+    if (argument.empty() || r.ec != std::errc() || r.ptr != argument.data() + argument.size() ||
+        !(ticks >= 0 && ticks <= kLongestWaitTicks))
+      throw ScriptError(start, "{wait N} needs a number of ticks from 0 to " +
+                                   std::to_string(static_cast<int>(kLongestWaitTicks)));
+    return WaitTicks{ticks};
+  }
+  if (argument.empty()) throw ScriptError(start, "{" + word + " FILE} needs a file");
+  if (word == "shot") return Shot{argument};
+  if (word == "mem") return MemoryDump{argument};
+  return TextDump{argument};
+}
+
+// "{ahead" read: keys up to the closing "}", as many as the buffer can take.
+TypeAhead ScriptReader::Ahead(std::size_t start) {
+  pos_ += 5;
+  TypeAhead ahead;
+  const auto add = [&ahead](const TypeKey& key) {
+    for (std::uint64_t i = 0; i < key.count && ahead.keys.size() < Keyboard::kCapacity; ++i)
+      ahead.keys.push_back(key.key);
+  };
+  for (;;) {
+    if (pos_ >= text_.size()) throw ScriptError(start, "{ahead} without its closing }");
+    const char c = text_[pos_];
+    if (c == '}') {
+      ++pos_;
+      return ahead;
+    }
+    if (c == '\n' || c == '\r') {
+      ++pos_;
+    } else if (c == '{') {
+      add(std::get<TypeKey>(*Braced(/*keysOnly=*/true)));
+    } else if (c == ' ' && pos_ == start + 6) {
+      ++pos_;  // the blank after the word
+    } else {
+      add(TypeKey{std::string(1, PlainCharacter())});
+    }
+  }
+}
+
+// {NAME}, {chr N}, {ext N}, and each of these or one character with *N.
+TypeKey ScriptReader::Key(std::string_view body, std::size_t start) {
+  std::uint64_t count = 1;
+  std::string_view key = body;
+  const std::size_t star = body.rfind('*');
+  if (star != std::string_view::npos && star > 0) {
+    const std::errc counted = ParseWhole(body.substr(star + 1), count);
+    if (counted == std::errc::result_out_of_range)
+      throw ScriptError(start, "the count of {KEY*N} does not fit in 64 bits");
+    if (counted != std::errc()) throw ScriptError(start, "{KEY*N} needs a whole count");
+    key = body.substr(0, star);
+  }
+  const std::string lower = Lower(key);
+  unsigned code = 0;
+  if (lower.starts_with("chr ") || lower.starts_with("ext ")) {
+    if (ParseWhole(key.substr(4), code) != std::errc() || code > 255)
+      throw ScriptError(start, "{" + lower.substr(0, 3) + " N} needs N from 0 to 255");
+    return {lower.starts_with("chr") ? std::string(1, static_cast<char>(code))
+                                     : std::string{'\0', static_cast<char>(code)},
+            count};
+  }
+  if (lower.size() == 2 && lower[0] == '^' && lower[1] >= 'a' && lower[1] <= 'z')
+    return {std::string(1, static_cast<char>(lower[1] - 'a' + 1)), count};
+  if (key.size() == 1 && star != std::string_view::npos) {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (c < 32 || c > 126) throw ScriptError(start, "{KEY*N} with a key that cannot be typed");
+    return {std::string(1, key[0]), count};
+  }
+  for (const auto& named : kNamedKeys)
+    if (named.name == lower) return {std::string(named.key), count};
+  throw ScriptError(start, "unknown key {" + std::string(key) + "}");
+}
+
+void CheckScript(std::string_view text) {
+  ScriptReader reader(text);
+  while (reader.Next()) {
+  }
+}
+
 std::vector<Step> ParseScript(std::string_view text) {
-  return Parser(text).Parse();
+  ScriptReader reader(text);
+  std::vector<Step> steps;
+  while (auto step = reader.Next()) steps.push_back(std::move(*step));
+  return steps;
 }
 
 std::string DescribePosition(std::string_view text, std::size_t position) {

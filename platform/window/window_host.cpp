@@ -391,7 +391,7 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
   }
   // The audio thread stops before the speaker it reads goes away.
   audio.reset();
-  return status;
+  return traceOutput.Close(errors) ? status : 2;
 }
 
 }  // namespace zumbrix::platform::window
