@@ -11,29 +11,29 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "services/graphics_internal.h"
 #include "services/services.h"
 
 namespace zumbrix::services {
 
 namespace {
 
+using graphics::BitsFrom;
+using graphics::BitsTo;
+using graphics::kRowBytes;
+using graphics::PaintSpan;
+using graphics::RowOf;
 using platform::Adapter;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-constexpr int kRowBytes = kScreenWidth / 8;
 constexpr int kBlockHeaderBytes = 4;
 constexpr int kMaxPatternRows = 64;
 constexpr std::uint16_t kSolidStyle = 0xFFFF;
 // Aspect of the 640 x 200 screen on a 4:3 monitor, in 1/256.
 constexpr int kDefaultAspect = 107;
-
-std::uint8_t* RowOf(Adapter& a, int y) {
-  return a.memory.data() + Adapter::PixelByte(0, y);
-}
 
 bool Inside(const Viewport& v, int x, int y) {
   return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
@@ -47,41 +47,6 @@ void Plot(Adapter& a, int x, int y, bool on) {
   std::uint8_t& byte = a.memory[Adapter::PixelByte(x, y)];
   const std::uint8_t mask = Adapter::PixelMask(x);
   byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-}
-
-// The bits of pixel x's byte from x to the byte's right end, and from the
-// byte's left end to x.
-std::uint8_t BitsFrom(int x) {
-  return static_cast<std::uint8_t>(0xFF >> (x & 7));
-}
-std::uint8_t BitsTo(int x) {
-  return static_cast<std::uint8_t>(0xFF << (7 - (x & 7)));
-}
-
-// Replaces pixels l..r of a row with the pattern byte repeated along the row.
-void PaintSpan(std::uint8_t* row, int l, int r, std::uint8_t pattern) {
-  const int first = l >> 3, last = r >> 3;
-  const auto put = [&](int i, std::uint8_t mask) {
-    row[i] = static_cast<std::uint8_t>((row[i] & ~mask) | (pattern & mask));
-  };
-  if (first == last) {
-    put(first, BitsFrom(l) & BitsTo(r));
-    return;
-  }
-  put(first, BitsFrom(l));
-  if (last - first > 1)
-    std::memset(row + first + 1, pattern, static_cast<std::size_t>(last - first - 1));
-  put(last, BitsTo(r));
-}
-
-bool SpanEquals(const std::uint8_t* row, int l, int r, std::uint8_t pattern) {
-  const int first = l >> 3, last = r >> 3;
-  const auto differs = [&](int i, std::uint8_t mask) { return ((row[i] ^ pattern) & mask) != 0; };
-  if (first == last) return !differs(first, BitsFrom(l) & BitsTo(r));
-  if (differs(first, BitsFrom(l)) || differs(last, BitsTo(r))) return false;
-  for (int i = first + 1; i < last; ++i)
-    if (row[i] != pattern) return false;
-  return true;
 }
 
 // A colour argument draws 1 when its low 8 bits are not all zero.
@@ -261,129 +226,6 @@ int AspectCount(double scaled) {
   if (low < 0) low += 256;
   return (low == 0 && r != 0) ? 256 : low;
 }
-
-// ---------------------------------------------------------------- pattern fill
-
-// The pending runs of a fill: a run already painted whose neighbour rows are
-// still to be searched. `dir` is the row the fill was travelling to when it
-// found the run; parentL..parentR the columns of the run it was found from.
-struct PendingRun {
-  std::int16_t y, l, r, parentL, parentR;
-  std::int8_t dir;
-};
-
-class Filler {
- public:
-  Filler(Adapter& a, const Viewport& v, std::string_view pattern, bool border, std::size_t limit)
-      : a_(a), v_(v), pattern_(pattern), border_(border), limit_(limit) {}
-
-  // False when the pending store overflowed; what was painted stays.
-  bool Run(int seedX, int seedY) {
-    std::uint8_t* row = RowOf(a_, seedY);
-    if (!NonBorder(row, seedX)) return true;
-    const int l = RunStart(row, seedX), r = RunEnd(row, seedX);
-    PaintSpan(row, l, r, PatternFor(seedY));
-    // The seed's run is searched both ways whether or not painting changed it.
-    if (!Search(seedY - 1, l, r, -1, l, r) || !Search(seedY + 1, l, r, 1, l, r)) return false;
-    while (!pending_.empty()) {
-      const PendingRun p = pending_.back();
-      pending_.pop_back();
-      if (!Search(p.y + p.dir, p.l, p.r, p.dir, p.l, p.r)) return false;
-      // Back against the travel only where the run reaches beyond its parent.
-      if (p.l < p.parentL && !Search(p.y - p.dir, p.l, p.parentL - 1, -p.dir, p.l, p.r))
-        return false;
-      if (p.r > p.parentR && !Search(p.y - p.dir, p.parentR + 1, p.r, -p.dir, p.l, p.r))
-        return false;
-    }
-    return true;
-  }
-
- private:
-  std::uint8_t PatternFor(int y) const {
-    return static_cast<std::uint8_t>(pattern_[static_cast<std::size_t>(y) % pattern_.size()]);
-  }
-  // The bits of a display byte that are not of the border colour.
-  std::uint8_t Open(std::uint8_t byte) const {
-    return border_ ? static_cast<std::uint8_t>(~byte) : byte;
-  }
-  bool NonBorder(const std::uint8_t* row, int x) const {
-    return (Open(row[x >> 3]) & Adapter::PixelMask(x)) != 0;
-  }
-  // The first open pixel in from..to, or to + 1.
-  int FirstOpen(const std::uint8_t* row, int from, int to) const {
-    if (from > to) return to + 1;
-    int i = from >> 3;
-    std::uint8_t m = Open(row[i]) & BitsFrom(from);
-    while (m == 0) {
-      if (++i > (to >> 3)) return to + 1;
-      m = Open(row[i]);
-    }
-    return std::min(i * 8 + std::countl_zero(m), to + 1);
-  }
-  // The ends of the run through open pixel x, within the viewport.
-  int RunEnd(const std::uint8_t* row, int x) const {
-    int i = x >> 3;
-    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsFrom(x));
-    while (m == 0) {
-      if (++i > (v_.x2 >> 3)) return v_.x2;
-      m = static_cast<std::uint8_t>(~Open(row[i]));
-    }
-    return std::min(i * 8 + std::countl_zero(m) - 1, v_.x2);
-  }
-  int RunStart(const std::uint8_t* row, int x) const {
-    int i = x >> 3;
-    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsTo(x));
-    while (m == 0) {
-      if (--i < (v_.x1 >> 3)) return v_.x1;
-      m = static_cast<std::uint8_t>(~Open(row[i]));
-    }
-    return std::max(i * 8 + 8 - std::countr_zero(m), v_.x1);
-  }
-
-  // Paints every run of row y found in columns from..to and keeps those that
-  // changed for searching. False when the pending store is full.
-  bool Search(int y, int from, int to, int dir, int parentL, int parentR) {
-    if (y < v_.y1 || y > v_.y2) return true;
-    std::uint8_t* row = RowOf(a_, y);
-    const std::uint8_t pattern = PatternFor(y);
-    for (int x = FirstOpen(row, from, to); x <= to; x = FirstOpen(row, x, to)) {
-      const int l = RunStart(row, x), r = RunEnd(row, x);
-      x = r + 2;  // r + 1 is a border pixel or past the viewport
-      const bool unchanged = SpanEquals(row, l, r, pattern);
-      // A run that already shows the pattern leads nowhere new, except on
-      // rows whose pattern byte is 0, which always count as changed.
-      if (unchanged && pattern != 0) continue;
-      if (!unchanged) {
-        PaintSpan(row, l, r, pattern);
-      } else if (!searchedUnchanged_.insert(Key(y, l, r, dir, parentL, parentR)).second) {
-        // Painting such a run changes nothing, so searching it again with the
-        // same neighbourhood would only repeat earlier work; in a ring of
-        // these rows the fill would otherwise circle for ever.
-        continue;
-      }
-      if (pending_.size() >= limit_) return false;
-      pending_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(l),
-                          static_cast<std::int16_t>(r), static_cast<std::int16_t>(parentL),
-                          static_cast<std::int16_t>(parentR), static_cast<std::int8_t>(dir)});
-    }
-    return true;
-  }
-
-  static std::uint64_t Key(int y, int l, int r, int dir, int parentL, int parentR) {
-    std::uint64_t k = static_cast<std::uint64_t>(y);
-    for (const int part : {l, r, parentL, parentR})
-      k = (k << 10) | static_cast<std::uint64_t>(part);
-    return (k << 1) | (dir > 0 ? 1u : 0u);
-  }
-
-  Adapter& a_;
-  const Viewport& v_;
-  std::string_view pattern_;
-  bool border_;
-  std::size_t limit_;
-  std::vector<PendingRun> pending_;
-  std::unordered_set<std::uint64_t> searchedUnchanged_;
-};
 
 // ---------------------------------------------------------------- blocks
 
@@ -691,8 +533,8 @@ void Services::PatternFill(Point seed, std::string_view pattern, double borderCo
   RequireGraphics();
   if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(kIllegalFunctionCall);
   if (!Inside(viewport_, x, y)) return;
-  Filler filler(adapter(), viewport_, pattern, border, fillStoreLimit_);
-  if (!filler.Run(x, y)) Fail(kOutOfMemory);
+  if (!graphics::FillRuns(adapter(), viewport_, x, y, pattern, border, fillStoreLimit_))
+    Fail(kOutOfMemory);
 }
 
 int Services::ReadPixel(Point p) {
