@@ -82,6 +82,19 @@ inline bool PaintSpan(std::uint8_t* row, int l, int r, std::uint8_t pattern) {
   return (changed | put(last, WordBits(0, r & 63))) != 0;
 }
 
+// The same for a whole row, in fixed-size steps.
+inline bool PaintWholeRow(std::uint8_t* row, std::uint8_t pattern) {
+  const std::uint64_t p = Repeated(pattern);
+  std::uint64_t changed = 0;
+  for (int i = 0; i < kRowBytes / 8; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, row + 8 * i, 8);
+    changed |= w ^ p;
+    std::memcpy(row + 8 * i, &p, 8);
+  }
+  return changed != 0;
+}
+
 // The pattern fill from (x, y) inside the viewport; `border` is the colour
 // that bounds it. False when more than `limit` runs had to wait: what was
 // painted stays.

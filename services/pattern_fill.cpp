@@ -10,8 +10,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "services/graphics_internal.h"
@@ -22,6 +22,7 @@ namespace {
 
 using platform::Adapter;
 using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 // A run already painted whose neighbour rows are still to be searched. `dir`
 // is the row the fill was travelling to when it found the run;
@@ -67,6 +68,12 @@ class SearchedRuns {
   int bits_ = 0;
 };
 
+// A run painted, and whether that changed any of its pixels.
+struct PaintedRun {
+  int l, r;
+  bool changed;
+};
+
 // The columns of a row the fill may paint, and how to read its words.
 struct RowBounds {
   int x1, x2;
@@ -76,29 +83,125 @@ struct RowBounds {
   std::uint64_t Closed(const std::uint8_t* row, int i) const {
     return LoadWord(row + 8 * i) ^ flip;
   }
-  // The first border pixel after word i, or x2 + 1.
-  int BorderAfter(const std::uint8_t* row, int i) const {
-    for (++i; i <= (x2 >> 6); ++i)
-      if (const std::uint64_t m = Closed(row, i)) return i * 64 + std::countl_zero(m);
-    return x2 + 1;
+
+  bool IsClosed(const std::uint8_t* row, int x) const {
+    return (Closed(row, x >> 6) << (x & 63)) >> 63;
   }
-  // The last border pixel before word i, or x1 - 1.
-  int BorderBefore(const std::uint8_t* row, int i) const {
-    for (--i; i >= (x1 >> 6); --i)
-      if (const std::uint64_t m = Closed(row, i)) return i * 64 + 63 - std::countr_zero(m);
-    return x1 - 1;
+
+  // True when pixels l..r of the row are open and bounded by border pixels
+  // or the viewport's edges: then they are the one run a search over l..r
+  // finds.
+  bool HoldsJust(const std::uint8_t* row, int l, int r) const {
+    if ((l > x1 && !IsClosed(row, l - 1)) || (r < x2 && !IsClosed(row, r + 1))) return false;
+    const int first = l >> 6, last = r >> 6;
+    if (first == last) return (Closed(row, first) & WordBits(l & 63, r & 63)) == 0;
+    std::uint64_t closed =
+        (Closed(row, first) & WordBits(l & 63, 63)) | (Closed(row, last) & WordBits(0, r & 63));
+    for (int j = first + 1; j < last; ++j) {
+      std::uint64_t w;
+      std::memcpy(&w, row + 8 * j, 8);
+      closed |= w ^ flip;
+    }
+    return closed == 0;
   }
-  // The ends of the run through open pixel x of word i, whose border pixels
-  // are `closed`.
-  std::pair<int, int> RunThrough(const std::uint8_t* row, int i, std::uint64_t closed,
-                                 int x) const {
-    const std::uint64_t before = closed & ~(~std::uint64_t{0} >> (x & 63));
-    const std::uint64_t after = closed & (~std::uint64_t{0} >> (x & 63));
-    const int l = before ? i * 64 + 64 - std::countr_zero(before) : BorderBefore(row, i) + 1;
-    const int r = after ? i * 64 + std::countl_zero(after) - 1 : BorderAfter(row, i) - 1;
-    return {std::max(l, x1), std::min(r, x2)};
+
+  // Paints the run through open pixel x of word i, whose border pixels are
+  // `closed`, with the pattern word p, finding its ends on the way: whole
+  // words without a border pixel are painted as they are passed.
+  PaintedRun Paint(std::uint8_t* row, int i, std::uint64_t closed, int x, std::uint64_t p) const {
+    std::uint64_t changed = 0;
+    const auto paintBits = [&](int j, std::uint64_t mask) {
+      const std::uint64_t w = LoadWord(row + 8 * j);
+      const std::uint64_t c = (w ^ p) & mask;
+      StoreWord(row + 8 * j, w ^ c);
+      changed |= c;
+    };
+    // A word without border pixels reads as the flip in either byte order,
+    // and so does the pattern word.
+    const auto paintWhole = [&](int j) {
+      std::uint64_t w;
+      std::memcpy(&w, row + 8 * j, 8);
+      if (w != flip) return false;
+      changed |= w ^ p;
+      std::memcpy(row + 8 * j, &p, 8);
+      return true;
+    };
+    const std::uint64_t fromX = ~std::uint64_t{0} >> (x & 63);
+    const int first = x1 >> 6, last = x2 >> 6;
+    int l = i * 64, r = i * 64 + 63;
+    if (const std::uint64_t before = closed & ~fromX) {
+      l += 64 - std::countr_zero(before);
+    } else {
+      int j = i - 1;
+      while (j > first && paintWhole(j)) l = 64 * j--;
+      if (j >= first) {
+        const std::uint64_t c = Closed(row, j);
+        l = c ? 64 * j + 64 - std::countr_zero(c) : 64 * j;
+        if (l < x1) l = x1;
+        if (l < 64 * j + 64) paintBits(j, WordBits(l & 63, 63));
+      }
+    }
+    if (const std::uint64_t after = closed & fromX) {
+      r = i * 64 + std::countl_zero(after) - 1;
+    } else {
+      int j = i + 1;
+      while (j < last && paintWhole(j)) r = 64 * j++ + 63;
+      if (j <= last) {
+        const std::uint64_t c = Closed(row, j);
+        r = c ? 64 * j + std::countl_zero(c) - 1 : 64 * j + 63;
+        if (r > x2) r = x2;
+        if (r >= 64 * j) paintBits(j, WordBits(0, r & 63));
+      }
+    }
+    l = std::max(l, x1);
+    r = std::min(r, x2);
+    paintBits(i, WordBits(std::max(l, i * 64) & 63, std::min(r, i * 64 + 63) & 63));
+    return {l, r, changed != 0};
   }
 };
+
+// Where the row after run l..r of row `from` holds just the same columns, a
+// search from the run finds that one run, and it is the next one out: the
+// fill goes straight on down (or up) the corridor, row after row, to row
+// `end` at most. The number of rows it went, or -1 when the pending store is
+// full (`storeFull`) as the first of them was to go in. A row that shows the
+// pattern already ends the way, for the search to judge.
+[[gnu::noinline]] int GoStraight(std::uint8_t* memory, RowBounds bounds,
+                                 const std::uint8_t* patterns, int from, int l, int r, int dir,
+                                 int end, bool zeroRowsMeet, bool storeFull) {
+  int y = from;
+  while (y != end) {
+    std::uint8_t* next = memory + Adapter::PixelByte(0, y + dir);
+    if (!bounds.HoldsJust(next, l, r)) break;
+    const std::uint8_t pattern = patterns[y + dir];
+    if (!PaintSpan(next, l, r, pattern) && (pattern != 0 || zeroRowsMeet)) break;
+    if (storeFull) return -1;
+    y += dir;
+  }
+  return (y - from) * dir;
+}
+
+// The same for runs of whole screen rows, in fixed-size steps.
+ZUMBRIX_HOT_LOOP int GoStraightByRows(std::uint8_t* memory, std::uint64_t flip,
+                                      const std::uint8_t* patterns, int from, int dir, int end,
+                                      bool zeroRowsMeet, bool storeFull) {
+  int y = from;
+  while (y != end) {
+    std::uint8_t* next = memory + Adapter::PixelByte(0, y + dir);
+    std::uint64_t closed = 0;
+    for (int j = 0; j < kRowBytes / 8; ++j) {
+      std::uint64_t w;
+      std::memcpy(&w, next + 8 * j, 8);
+      closed |= w ^ flip;
+    }
+    if (closed != 0) break;
+    const std::uint8_t pattern = patterns[y + dir];
+    if (!PaintWholeRow(next, pattern) && (pattern != 0 || zeroRowsMeet)) break;
+    if (storeFull) return -1;
+    y += dir;
+  }
+  return (y - from) * dir;
+}
 
 std::uint64_t Key(int y, int l, int r, int dir, int parentL, int parentR) {
   std::uint64_t k = static_cast<std::uint64_t>(y);
@@ -116,17 +219,20 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
   const int y1 = v.y1, y2 = v.y2;
   std::uint8_t* const memory = a.memory.data();
   const auto rowOf = [memory](int y) { return memory + Adapter::PixelByte(0, y); };
-  std::array<std::uint8_t, kScreenHeight> patterns;  // the pattern byte of every row
-  for (std::size_t y = 0, k = 0; y < patterns.size(); ++y) {
-    patterns[y] = static_cast<std::uint8_t>(pattern[k]);
-    if (++k == pattern.size()) k = 0;
-  }
+  // The pattern byte of every row: the pattern, then ever longer copies of
+  // what is already there.
+  std::array<std::uint8_t, kScreenHeight> patterns;
+  std::size_t filled = std::min(pattern.size(), patterns.size());
+  std::memcpy(patterns.data(), pattern.data(), filled);
+  for (; filled < patterns.size(); filled *= 2)
+    std::memcpy(patterns.data() + filled, patterns.data(),
+                std::min(filled, patterns.size() - filled));
 
   std::uint8_t* row = rowOf(seedY);
   const std::uint64_t closed = bounds.Closed(row, seedX >> 6);
   if (closed & WordBits(seedX & 63, seedX & 63)) return true;
-  const auto [l, r] = bounds.RunThrough(row, seedX >> 6, closed, seedX);
-  PaintSpan(row, l, r, patterns[seedY]);
+  const auto [l, r, changed] =
+      bounds.Paint(row, seedX >> 6, closed, seedX, Repeated(patterns[seedY]));
   // The seed's run is searched both ways whether or not painting changed it:
   // upwards as if the fill were going up, then downwards as if the run
   // reached beyond its parent on both sides.
@@ -143,7 +249,8 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
   // neighbourhood repeats.
   SearchedRuns searchedZeroRuns;
   bool zeroRowsMeet = false;
-  for (int y = y1; y < y2; ++y) zeroRowsMeet |= patterns[y] == 0 && patterns[y + 1] == 0;
+  if (pattern.find('\0') != std::string_view::npos)
+    for (int y = y1; y < y2; ++y) zeroRowsMeet |= patterns[y] == 0 && patterns[y + 1] == 0;
   // Every run found in columns from..to of row y is painted; those that
   // changed wait to be searched from, found from p going `dir`. False when the
   // pending store is full.
@@ -151,6 +258,7 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
     if (y < y1 || y > y2) return true;
     std::uint8_t* searched = rowOf(y);
     const std::uint8_t rowPattern = patterns[y];
+    const std::uint64_t patternWord = Repeated(rowPattern);
     for (int x = from; x <= to;) {
       // The next open pixel, and the run through it: the word that holds it
       // mostly holds the run's ends as well.
@@ -164,10 +272,10 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
       if (open == 0) break;
       x = i * 64 + std::countl_zero(open);
       if (x > to) break;
-      const auto [runL, runR] = bounds.RunThrough(searched, i, c, x);
+      const auto [runL, runR, changed] = bounds.Paint(searched, i, c, x, patternWord);
       x = runR + 2;  // runR + 1 is a border pixel or past the viewport
       // Painting a run that already shows the pattern changes nothing.
-      if (!PaintSpan(searched, runL, runR, rowPattern)) {
+      if (!changed) {
         if (rowPattern != 0) continue;
         // Searching such a run again with the same neighbourhood would only
         // repeat earlier work; in a ring of these rows the fill would
@@ -183,6 +291,18 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
     return true;
   };
   for (;;) {
+    // A run of just its parent's columns is searched from only straight on,
+    // and is mostly a step along a corridor.
+    if (p.parentL == p.l && p.r == p.parentR) {
+      const int end = p.dir > 0 ? y2 : y1;
+      const int steps = p.l == 0 && p.r == kScreenWidth - 1
+                            ? GoStraightByRows(memory, bounds.flip, patterns.data(), p.y, p.dir,
+                                               end, zeroRowsMeet, stored >= limit)
+                            : GoStraight(memory, bounds, patterns.data(), p.y, p.l, p.r, p.dir, end,
+                                         zeroRowsMeet, stored >= limit);
+      if (steps < 0) return false;
+      if (steps > 0) p = {p.y + steps * p.dir, p.l, p.r, p.l, p.r, p.dir};
+    }
     // The row in the direction of travel, then the row behind only where the
     // run reaches beyond its parent.
     if (!search(p.y + p.dir, p.l, p.r, p.dir)) return false;
