@@ -237,12 +237,8 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
   // upwards as if the fill were going up, then downwards as if the run
   // reached beyond its parent on both sides.
   PendingRun p{seedY, l, r, r + 1, r, -1};
-  // The pending store. The last run in is held apart: mostly it is the next
-  // one out.
-  std::vector<PendingRun> below;
-  PendingRun top{};
-  bool hasTop = false;
-  std::size_t stored = 0;
+  // The pending store.
+  std::vector<PendingRun> pending;
   // A run of a 0-pattern row is found again from the same run only from a
   // run of a 0-pattern row next to it: any other run changes when painted,
   // so it is searched from once. Without two such rows side by side no
@@ -282,11 +278,8 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
         // otherwise circle for ever.
         if (zeroRowsMeet && !searchedZeroRuns.Insert(Key(y, runL, runR, dir, p.l, p.r))) continue;
       }
-      if (stored >= limit) return false;
-      ++stored;
-      if (hasTop) below.push_back(top);
-      top = {y, runL, runR, p.l, p.r, dir};
-      hasTop = true;
+      if (pending.size() >= limit) return false;
+      pending.push_back({y, runL, runR, p.l, p.r, dir});
     }
     return true;
   };
@@ -297,9 +290,9 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
       const int end = p.dir > 0 ? y2 : y1;
       const int steps = p.l == 0 && p.r == kScreenWidth - 1
                             ? GoStraightByRows(memory, bounds.flip, patterns.data(), p.y, p.dir,
-                                               end, zeroRowsMeet, stored >= limit)
+                                               end, zeroRowsMeet, pending.size() >= limit)
                             : GoStraight(memory, bounds, patterns.data(), p.y, p.l, p.r, p.dir, end,
-                                         zeroRowsMeet, stored >= limit);
+                                         zeroRowsMeet, pending.size() >= limit);
       if (steps < 0) return false;
       if (steps > 0) p = {p.y + steps * p.dir, p.l, p.r, p.l, p.r, p.dir};
     }
@@ -308,15 +301,9 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
     if (!search(p.y + p.dir, p.l, p.r, p.dir)) return false;
     if (p.l < p.parentL && !search(p.y - p.dir, p.l, p.parentL - 1, -p.dir)) return false;
     if (p.r > p.parentR && !search(p.y - p.dir, p.parentR + 1, p.r, -p.dir)) return false;
-    if (stored == 0) return true;
-    --stored;
-    if (hasTop) {
-      p = top;
-      hasTop = false;
-    } else {
-      p = below.back();
-      below.pop_back();
-    }
+    if (pending.empty()) return true;
+    p = pending.back();
+    pending.pop_back();
   }
 }
 
