@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,31 +95,43 @@ void Alone(benchmark::State& state, int calls, Op&& op) {
   state.counters["ns"] = Median(times) * 1e9;
 }
 
-// Times `op` and `yardstick` side by side. Each iteration is `calls` calls of
-// op; both callables run their calls and return the seconds per call.
-template <typename Op, typename Yardstick>
-void SideBySide(benchmark::State& state, const std::string& yardstickName, int calls, Op&& op,
-                Yardstick&& yardstick) {
-  std::vector<double> ours, theirs, ratios;
-  bool opFirst = true;
+// A yardstick: runs its calls and returns the seconds per call.
+struct Yardstick {
+  std::string name;
+  std::function<double()> time;
+};
+
+// Times `op` side by side with yardsticks. Each iteration is `calls` calls of
+// op; every callable runs its calls and returns the seconds per call. The
+// first yardstick gives counter ratio, the others ratio_<name>.
+template <typename Op>
+void SideBySide(benchmark::State& state, int calls, Op&& op,
+                const std::vector<Yardstick>& yardsticks) {
+  const std::size_t entrants = yardsticks.size() + 1;
+  std::vector<std::vector<double>> times(entrants), ratios(yardsticks.size());
+  std::vector<double> t(entrants);
+  std::size_t first = 0;
   while (state.KeepRunningBatch(calls)) {
-    double a = 0, b = 0;
-    if (opFirst) {
-      a = op();
-      b = yardstick();
-    } else {
-      b = yardstick();
-      a = op();
+    for (std::size_t k = 0; k < entrants; ++k) {
+      const std::size_t e = (first + k) % entrants;
+      t[e] = e == 0 ? op() : yardsticks[e - 1].time();
     }
-    opFirst = !opFirst;
-    state.SetIterationTime(a * calls);
-    ours.push_back(a);
-    theirs.push_back(b);
-    ratios.push_back(a / b);
+    first = (first + 1) % entrants;
+    state.SetIterationTime(t[0] * calls);
+    for (std::size_t e = 0; e < entrants; ++e) times[e].push_back(t[e]);
+    for (std::size_t y = 0; y < yardsticks.size(); ++y) ratios[y].push_back(t[0] / t[y + 1]);
   }
-  state.counters["ns"] = Median(ours) * 1e9;
-  state.counters[yardstickName + "_ns"] = Median(theirs) * 1e9;
-  state.counters["ratio"] = Median(ratios);
+  state.counters["ns"] = Median(times[0]) * 1e9;
+  for (std::size_t y = 0; y < yardsticks.size(); ++y) {
+    state.counters[yardsticks[y].name + "_ns"] = Median(times[y + 1]) * 1e9;
+    state.counters[y == 0 ? "ratio" : "ratio_" + yardsticks[y].name] = Median(ratios[y]);
+  }
+}
+
+template <typename Op, typename Time>
+void SideBySide(benchmark::State& state, const std::string& yardstickName, int calls, Op&& op,
+                Time&& yardstick) {
+  SideBySide(state, calls, op, {{yardstickName, yardstick}});
 }
 
 // Two 64-byte-aligned buffers of display memory's size for the yardsticks,
@@ -130,23 +143,30 @@ struct YardstickBuffers {
   alignas(64) std::array<std::uint8_t, platform::kDisplayBytes> to{};
 };
 
+constexpr int kBatch = 16;
+
+// A memcpy of `bytes` bytes between the yardstick buffers, in batches.
+inline Yardstick Memcpy(std::string name, YardstickBuffers& buffers, std::size_t bytes) {
+  return {std::move(name), [&buffers, bytes] {
+            return PerCall(kBatch, [&] {
+              std::memcpy(buffers.to.data(), buffers.from.data(), bytes);
+              benchmark::DoNotOptimize(buffers.to.data());
+            });
+          }};
+}
+
 // Times `op` in batches of 16 calls against a memcpy of `bytes` bytes (16 KB,
-// the whole display memory, unless told) in the same run: counters memcpy_ns
-// and ratio.
+// the whole display memory, unless told) in the same run, and any further
+// yardsticks: counters memcpy_ns and ratio.
 template <typename Op>
 void AgainstMemcpy(benchmark::State& state, Screen& screen, Op op,
-                   std::size_t bytes = platform::kDisplayBytes) {
-  constexpr int kBatch = 16;
+                   std::size_t bytes = platform::kDisplayBytes, std::vector<Yardstick> more = {}) {
   const auto buffers = std::make_unique<YardstickBuffers>();
   buffers->from = screen.memory();
+  std::vector<Yardstick> yardsticks{Memcpy("memcpy", *buffers, bytes)};
+  for (auto& y : more) yardsticks.push_back(std::move(y));
   SideBySide(
-      state, "memcpy", kBatch, [&] { return PerCall(kBatch, op); },
-      [&] {
-        return PerCall(kBatch, [&] {
-          std::memcpy(buffers->to.data(), buffers->from.data(), bytes);
-          benchmark::DoNotOptimize(buffers->to.data());
-        });
-      });
+      state, kBatch, [&] { return PerCall(kBatch, op); }, yardsticks);
 }
 
 }  // namespace zumbrix::bench

@@ -5,7 +5,11 @@
 // Every benchmark times only the service calls (manual time). The block
 // benchmarks time a memcpy of as many bytes in the same run (see
 // bench_screen.h for the counters).
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_screen.h"
 
@@ -49,19 +53,47 @@ void BM_GetAndPutFullScreen(benchmark::State& state) {
 BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime();
 
 // Half the screen's width off the byte grid, as the block tool and the
-// cut-out move pieces: every row shifted once. The yardstick copies the
-// block's 40 x 200 bytes.
-constexpr std::size_t kHalfWidthBytes = 40 * 200;
+// cut-out move pieces: every row shifted once. The yardsticks copy the
+// block's 40 x 200 bytes: row by row between the places they come from and
+// go to (a memcpy of each row; counters row_memcpy_ns and ratio), and as one
+// run of 8000 bytes (memcpy_ns, ratio_memcpy).
+constexpr int kHalfWidthRowBytes = 40;
+constexpr int kHalfWidthRows = 200;
+
+// Copies of the block's rows between the block and screen rows 0-199 at
+// byte 0, as the put (to the screen) or the get (from it) would move them.
+bench::Yardstick RowCopies(Screen& screen, std::vector<std::int16_t>& block, bool toScreen) {
+  return {"row_memcpy", [&screen, &block, toScreen] {
+            auto* rows = reinterpret_cast<std::uint8_t*>(block.data()) + 4;
+            return PerCall(bench::kBatch, [&] {
+              for (int r = 0; r < kHalfWidthRows; ++r) {
+                std::uint8_t* line = screen.memory().data() + platform::Adapter::PixelByte(0, r);
+                std::uint8_t* piece = rows + r * kHalfWidthRowBytes;
+                if (toScreen) {
+                  std::memcpy(line, piece, kHalfWidthRowBytes);
+                } else {
+                  std::memcpy(piece, line, kHalfWidthRowBytes);
+                }
+              }
+            });
+          }};
+}
+
+void HalfWidthAtX3(benchmark::State& state, Screen& screen, std::vector<std::int16_t>& block,
+                   bool put, const std::function<void()>& op) {
+  const auto buffers = std::make_unique<bench::YardstickBuffers>();
+  std::vector<std::int16_t> other = block;
+  SideBySide(state, bench::kBatch, [&] { return PerCall(bench::kBatch, op); },
+             {RowCopies(screen, put ? block : other, put),
+              bench::Memcpy("memcpy", *buffers, kHalfWidthRowBytes * kHalfWidthRows)});
+}
 
 void BM_GetBlockHalfWidthAtX3(benchmark::State& state) {
   Screen screen;
   std::vector<std::int16_t> block(8112);
-  AgainstMemcpy(
-      state, screen,
-      [&] {
-        screen.sv.GetBlock({3, 0}, {322, 199}, block);
-      },
-      kHalfWidthBytes);
+  HalfWidthAtX3(state, screen, block, false, [&] {
+    screen.sv.GetBlock({3, 0}, {322, 199}, block);
+  });
 }
 BENCHMARK(BM_GetBlockHalfWidthAtX3)->UseManualTime();
 
@@ -70,12 +102,7 @@ void BM_PutBlockHalfWidthAtX3(benchmark::State& state) {
   std::vector<std::int16_t> block(8112);
   screen.sv.GetBlock({100, 0}, {419, 199}, block);
   const double action = static_cast<double>(state.range(0));
-  AgainstMemcpy(
-      state, screen,
-      [&] {
-        screen.sv.PutBlock({3, 0}, block, action);
-      },
-      kHalfWidthBytes);
+  HalfWidthAtX3(state, screen, block, true, [&] { screen.sv.PutBlock({3, 0}, block, action); });
 }
 BENCHMARK(BM_PutBlockHalfWidthAtX3)
     ->ArgName("action")
@@ -88,12 +115,11 @@ void BM_PutBlockHalfWidthAtX3XorAgainstCopy(benchmark::State& state) {
   Screen screen;
   std::vector<std::int16_t> block(8112);
   screen.sv.GetBlock({100, 0}, {419, 199}, block);
-  constexpr int kBatch = 16;
   const auto put = [&](services::BlockAction action) {
-    return PerCall(kBatch, [&] { screen.sv.PutBlock({3, 0}, block, action); });
+    return PerCall(bench::kBatch, [&] { screen.sv.PutBlock({3, 0}, block, action); });
   };
   SideBySide(
-      state, "copy", kBatch, [&] { return put(services::kXor); },
+      state, "copy", bench::kBatch, [&] { return put(services::kXor); },
       [&] { return put(services::kCopy); });
 }
 BENCHMARK(BM_PutBlockHalfWidthAtX3XorAgainstCopy)->UseManualTime();

@@ -3,6 +3,7 @@
 // and the entry points of the pattern fill and the block rows.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -106,8 +107,21 @@ bool FillRuns(platform::Adapter& a, const Viewport& v, int x, int y, std::string
 void ReadBlockRows(const platform::Adapter& a, int x, int y, int width, int height,
                    std::uint8_t* out);
 
-// Combines the block's rows with the screen at (x, y) by the action.
-void PutBlockRows(platform::Adapter& a, int x, int y, int width, int height,
-                  const std::uint8_t* bytes, BlockAction action);
+// Combines the block's rows with the screen at (x, y) by the action. The byte
+// before `bytes` is read too (and left out). Blocks of up to 64 bits a row
+// with their shift go a row a word, by action and bytes a row (1-8); wider
+// ones a chunk of 32 bytes at a time.
+using NarrowPut = void (*)(std::uint8_t* memory, int x, int y, int width, int height,
+                           const std::uint8_t* bytes);
+extern const std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts;
+void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
+                      const std::uint8_t* bytes, BlockAction action);
+
+inline void PutBlockRows(platform::Adapter& a, int x, int y, int width, int height,
+                         const std::uint8_t* bytes, BlockAction action) {
+  if ((x & 7) + width > 64)
+    return PutWideBlockRows(a.memory.data(), x, y, width, height, bytes, action);
+  kNarrowPuts[action][(width + 7) / 8 - 1](a.memory.data(), x, y, width, height, bytes);
+}
 
 }  // namespace zumbrix::services::graphics
