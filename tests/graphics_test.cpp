@@ -810,6 +810,7 @@ TEST_F(Graphics, PutBlockActionsCombineOnlyTheBlockPixels) {
   };
   const Case cases[] = {{37, 5, {16, 13, 0, 603, 7}},
                         {640, 3, {0}},
+                        {635, 3, {0}},  // whole screen bytes but the padding of the last
                         {300, 4, {13, 200, 339, 8}},
                         {129, 2, {1, 511}},
                         {8, 3, {632, 3}}};
