@@ -27,6 +27,11 @@
 namespace zumbrix::bench {
 
 using Clock = std::chrono::steady_clock;
+
+// The graphics benchmarks' minimum time each: with the figures medians over
+// thousands of iterations, a fifth of a second settles them, and the default
+// run of the suite stays short.
+constexpr double kMinTime = 0.2;
 using Memory = std::array<std::uint8_t, platform::kDisplayBytes>;
 
 struct Screen {

@@ -219,7 +219,12 @@ void BM_FillEmptyScreen(benchmark::State& state) {
         });
       });
 }
-BENCHMARK(BM_FillEmptyScreen)->ArgName("pattern_rows")->Arg(1)->Arg(8)->UseManualTime();
+BENCHMARK(BM_FillEmptyScreen)
+    ->ArgName("pattern_rows")
+    ->Arg(1)
+    ->Arg(8)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // Corridors over 1/16, 1/4 and all of the screen; pattern 0 solid, 1 FF 00 (a
 // row of 0s every other row).
@@ -232,17 +237,18 @@ void BM_FillSerpentine(benchmark::State& state) {
 BENCHMARK(BM_FillSerpentine)
     ->ArgNames({"one_in", "pattern"})
     ->ArgsProduct({{16, 4, 1}, {0, 1}})
-    ->UseManualTime();
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 void BM_FillNoise30(benchmark::State& state) {
   CompareFill(state, Noise(), 320, 100, kSolid);
 }
-BENCHMARK(BM_FillNoise30)->UseManualTime();
+BENCHMARK(BM_FillNoise30)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_FillComb(benchmark::State& state) {
   CompareFill(state, Comb(), 1, 0, kSolid);
 }
-BENCHMARK(BM_FillComb)->UseManualTime();
+BENCHMARK(BM_FillComb)->UseManualTime()->MinTime(bench::kMinTime);
 
 }  // namespace
 }  // namespace zumbrix

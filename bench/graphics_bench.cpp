@@ -29,7 +29,7 @@ void BM_GetBlockFullScreen(benchmark::State& state) {
   std::vector<std::int16_t> block(8112);
   AgainstMemcpy(state, screen, [&] { screen.sv.GetBlock({0, 0}, {639, 199}, block); });
 }
-BENCHMARK(BM_GetBlockFullScreen)->UseManualTime();
+BENCHMARK(BM_GetBlockFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_PutBlockFullScreen(benchmark::State& state) {
   Screen screen;
@@ -38,7 +38,11 @@ void BM_PutBlockFullScreen(benchmark::State& state) {
   const double action = static_cast<double>(state.range(0));
   AgainstMemcpy(state, screen, [&] { screen.sv.PutBlock({0, 0}, block, action); });
 }
-BENCHMARK(BM_PutBlockFullScreen)->ArgName("action")->DenseRange(0, 4)->UseManualTime();
+BENCHMARK(BM_PutBlockFullScreen)
+    ->ArgName("action")
+    ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // The screen leaves a drawing mode and comes back: GetBlock, then COPY.
 void BM_GetAndPutFullScreen(benchmark::State& state) {
@@ -50,7 +54,7 @@ void BM_GetAndPutFullScreen(benchmark::State& state) {
   });
   state.counters["ratio_per_copy"] = state.counters["ratio"] / 2;
 }
-BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime();
+BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
 
 // Half the screen's width off the byte grid, as the block tool and the
 // cut-out move pieces: every row shifted once. The yardsticks copy the
@@ -95,7 +99,7 @@ void BM_GetBlockHalfWidthAtX3(benchmark::State& state) {
     screen.sv.GetBlock({3, 0}, {322, 199}, block);
   });
 }
-BENCHMARK(BM_GetBlockHalfWidthAtX3)->UseManualTime();
+BENCHMARK(BM_GetBlockHalfWidthAtX3)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_PutBlockHalfWidthAtX3(benchmark::State& state) {
   Screen screen;
@@ -108,7 +112,8 @@ BENCHMARK(BM_PutBlockHalfWidthAtX3)
     ->ArgName("action")
     ->Arg(services::kCopy)
     ->Arg(services::kXor)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // XOR against COPY of the same block at the same place.
 void BM_PutBlockHalfWidthAtX3XorAgainstCopy(benchmark::State& state) {
@@ -122,7 +127,7 @@ void BM_PutBlockHalfWidthAtX3XorAgainstCopy(benchmark::State& state) {
       state, "copy", bench::kBatch, [&] { return put(services::kXor); },
       [&] { return put(services::kCopy); });
 }
-BENCHMARK(BM_PutBlockHalfWidthAtX3XorAgainstCopy)->UseManualTime();
+BENCHMARK(BM_PutBlockHalfWidthAtX3XorAgainstCopy)->UseManualTime()->MinTime(bench::kMinTime);
 
 // Draw mode's crosshair, 15 x 9, put with XOR about the cursor, on and off the
 // byte grid: x = 313 covers two screen bytes, x = 318 three.
@@ -136,7 +141,13 @@ void BM_PutCrosshair(benchmark::State& state) {
     return PerCall(kBatch, [&] { screen.sv.PutBlock({x, 96}, icon, services::kXor); });
   });
 }
-BENCHMARK(BM_PutCrosshair)->ArgName("x")->Arg(312)->Arg(313)->Arg(318)->UseManualTime();
+BENCHMARK(BM_PutCrosshair)
+    ->ArgName("x")
+    ->Arg(312)
+    ->Arg(313)
+    ->Arg(318)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // A flickering cursor: an 11 x 11 icon put twice with XOR at an x that is not
 // a multiple of 8.
@@ -152,7 +163,7 @@ void BM_CursorXorUnaligned(benchmark::State& state) {
     });
   });
 }
-BENCHMARK(BM_CursorXorUnaligned)->UseManualTime();
+BENCHMARK(BM_CursorXorUnaligned)->UseManualTime()->MinTime(bench::kMinTime);
 
 // A circle with the screen's aspect whose outline passes far outside the
 // screen; and one that crosses it.
@@ -164,7 +175,13 @@ void BM_DrawCircle(benchmark::State& state) {
     return PerCall(kBatch, [&] { screen.sv.DrawCircle({320, 100}, radius, kDrawColour); });
   });
 }
-BENCHMARK(BM_DrawCircle)->ArgName("radius")->Arg(90)->Arg(350)->Arg(3000)->UseManualTime();
+BENCHMARK(BM_DrawCircle)
+    ->ArgName("radius")
+    ->Arg(90)
+    ->Arg(350)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 void BM_DrawLineDiagonal(benchmark::State& state) {
   Screen screen;
@@ -173,7 +190,7 @@ void BM_DrawLineDiagonal(benchmark::State& state) {
     return PerCall(kBatch, [&] { screen.sv.DrawLine({0, 0}, {639, 199}, kDrawColour); });
   });
 }
-BENCHMARK(BM_DrawLineDiagonal)->UseManualTime();
+BENCHMARK(BM_DrawLineDiagonal)->UseManualTime()->MinTime(bench::kMinTime);
 
 }  // namespace
 }  // namespace zumbrix

@@ -90,14 +90,15 @@ class Shift {
 };
 
 // The block's bytes as the steps read them: up to `reach` bytes from the
-// start of a row, one before it. Rows whose reads would pass the end of the
-// block are read from a copy padded with zeros.
+// start of a row, one before it. Rows whose reads would pass the `readable`
+// bytes there are (the rows and what follows them in the array) are read
+// from a copy padded with zeros.
 class BlockSource {
  public:
-  BlockSource(const std::uint8_t* bytes, int rowBytes, int height, int reach)
+  BlockSource(const std::uint8_t* bytes, int rowBytes, int height, int reach, int readable)
       : bytes_(bytes), rowBytes_(rowBytes) {
     const int dataBytes = rowBytes * height;
-    directRows_ = dataBytes >= reach ? (dataBytes - reach) / rowBytes + 1 : 0;
+    directRows_ = readable >= reach ? (readable - reach) / rowBytes + 1 : 0;
     directRows_ = std::min(directRows_, height);
     const int tailStart = directRows_ * rowBytes;
     if (directRows_ < height) {
@@ -269,7 +270,7 @@ template <int Action>
 
 template <int Action>
 [[gnu::always_inline]] inline void PutRows(std::uint8_t* memory, int x, int y, int width,
-                                           int height, const std::uint8_t* bytes) {
+                                           int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
   if (x == 0 && width == platform::kScreenWidth) {
@@ -296,12 +297,14 @@ template <int Action>
       std::memcpy(dst + 2 * kChunk, &s2, sizeof s2);
     }
   } else if (n <= kChunk) {
-    PutShortRows<Action>(memory, x, y, width, height, BlockSource(bytes, rowBytes, height, kChunk));
+    PutShortRows<Action>(memory, x, y, width, height,
+                         BlockSource(bytes, rowBytes, height, kChunk, readable));
   } else if (BitsFrom(x) == 0xFF && BitsTo(x + width - 1) == 0xFF) {
     PutWideRows<Action, false>(memory, x, y, width, height,
-                               BlockSource(bytes, rowBytes, height, n));
+                               BlockSource(bytes, rowBytes, height, n, readable));
   } else {
-    PutWideRows<Action, true>(memory, x, y, width, height, BlockSource(bytes, rowBytes, height, n));
+    PutWideRows<Action, true>(memory, x, y, width, height,
+                              BlockSource(bytes, rowBytes, height, n, readable));
   }
 }
 
@@ -401,27 +404,36 @@ template <int Action>
   }
 }
 
-}  // namespace
-
-ZUMBRIX_HOT_LOOP void ReadBlockRows(const Adapter& a, int x, int y, int width, int height,
-                                    std::uint8_t* out) {
+ZUMBRIX_HOT_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
+                           std::uint8_t* out) {
   ReadRows(a.memory.data(), x, y, width, height, out);
 }
 
-ZUMBRIX_HOT_LOOP void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
-                                       const std::uint8_t* bytes, BlockAction action) {
+ZUMBRIX_HOT_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
+                              const std::uint8_t* bytes, int readable, BlockAction action) {
   switch (action) {
     case kOr:
-      return PutRows<kOr>(memory, x, y, width, height, bytes);
+      return PutRows<kOr>(memory, x, y, width, height, bytes, readable);
     case kAnd:
-      return PutRows<kAnd>(memory, x, y, width, height, bytes);
+      return PutRows<kAnd>(memory, x, y, width, height, bytes, readable);
     case kInvert:
-      return PutRows<kInvert>(memory, x, y, width, height, bytes);
+      return PutRows<kInvert>(memory, x, y, width, height, bytes, readable);
     case kCopy:
-      return PutRows<kCopy>(memory, x, y, width, height, bytes);
+      return PutRows<kCopy>(memory, x, y, width, height, bytes, readable);
     default:
-      return PutRows<kXor>(memory, x, y, width, height, bytes);
+      return PutRows<kXor>(memory, x, y, width, height, bytes, readable);
   }
+}
+
+}  // namespace
+
+void ReadBlockRows(const Adapter& a, int x, int y, int width, int height, std::uint8_t* out) {
+  Read(a, x, y, width, height, out);
+}
+
+void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
+                      const std::uint8_t* bytes, int readable, BlockAction action) {
+  PutWide(memory, x, y, width, height, bytes, readable, action);
 }
 
 }  // namespace zumbrix::services::graphics

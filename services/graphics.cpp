@@ -449,6 +449,9 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
 
   std::vector<std::uint8_t> copy;
   const std::uint8_t* bytes = nullptr;
+  // The rows and whatever of the array follows them.
+  auto readable =
+      static_cast<int>(std::min<std::size_t>(array.size() * 2, 1 << 20)) - kBlockHeaderBytes;
   if constexpr (std::endian::native == std::endian::little) {
     bytes = reinterpret_cast<const std::uint8_t*>(array.data()) + kBlockHeaderBytes;
   } else {
@@ -462,8 +465,10 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
       copy[i + 1] = static_cast<std::uint8_t>((at & 1) ? e >> 8 : e & 0xFF);
     }
     bytes = copy.data() + 1;
+    readable = static_cast<int>(n);
   }
-  graphics::PutBlockRows(adapter(), x, y, width, height, bytes, static_cast<BlockAction>(act));
+  graphics::PutBlockRows(adapter(), x, y, width, height, bytes, readable,
+                         static_cast<BlockAction>(act));
 }
 
 }  // namespace zumbrix::services

@@ -14,7 +14,8 @@
 
 // The hot loops of the graphics services are built twice on x86-64, once
 // for the baseline and once for processors with AVX2, BMI2 and LZCNT; the
-// loader picks one when the program starts.
+// loader picks one when the program starts. Such a function is declared
+// once, where it is defined, and reached through a plain function there.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
 #define ZUMBRIX_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
@@ -108,19 +109,20 @@ void ReadBlockRows(const platform::Adapter& a, int x, int y, int width, int heig
                    std::uint8_t* out);
 
 // Combines the block's rows with the screen at (x, y) by the action. The byte
-// before `bytes` is read too (and left out). Blocks of up to 64 bits a row
+// before `bytes` is read too (and left out), and up to `readable` bytes from
+// `bytes` on: the rows and what follows them in the array. Blocks of up to 64 bits a row
 // with their shift go a row a word, by action and bytes a row (1-8); wider
 // ones a chunk of 32 bytes at a time.
 using NarrowPut = void (*)(std::uint8_t* memory, int x, int y, int width, int height,
                            const std::uint8_t* bytes);
 extern const std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts;
 void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
-                      const std::uint8_t* bytes, BlockAction action);
+                      const std::uint8_t* bytes, int readable, BlockAction action);
 
 inline void PutBlockRows(platform::Adapter& a, int x, int y, int width, int height,
-                         const std::uint8_t* bytes, BlockAction action) {
+                         const std::uint8_t* bytes, int readable, BlockAction action) {
   if ((x & 7) + width > 64)
-    return PutWideBlockRows(a.memory.data(), x, y, width, height, bytes, action);
+    return PutWideBlockRows(a.memory.data(), x, y, width, height, bytes, readable, action);
   kNarrowPuts[action][(width + 7) / 8 - 1](a.memory.data(), x, y, width, height, bytes);
 }
 

@@ -209,12 +209,10 @@ std::uint64_t Key(int y, int l, int r, int dir, int parentL, int parentR) {
   return (k << 1) | (dir > 0 ? 1u : 0u);
 }
 
-}  // namespace
-
 // Everything the loop reads is held in locals: the stores into display
 // memory could otherwise alias it.
-ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int seedY,
-                               std::string_view pattern, bool border, std::size_t limit) {
+ZUMBRIX_HOT_LOOP bool Fill(Adapter& a, const Viewport& v, int seedX, int seedY,
+                           std::string_view pattern, bool border, std::size_t limit) {
   const RowBounds bounds{v.x1, v.x2, border ? 0 : ~std::uint64_t{0}};
   const int y1 = v.y1, y2 = v.y2;
   std::uint8_t* const memory = a.memory.data();
@@ -305,6 +303,13 @@ ZUMBRIX_HOT_LOOP bool FillRuns(Adapter& a, const Viewport& v, int seedX, int see
     p = pending.back();
     pending.pop_back();
   }
+}
+
+}  // namespace
+
+bool FillRuns(Adapter& a, const Viewport& v, int x, int y, std::string_view pattern, bool border,
+              std::size_t limit) {
+  return Fill(a, v, x, y, pattern, border, limit);
 }
 
 }  // namespace zumbrix::services::graphics
