@@ -84,12 +84,16 @@ bench::Yardstick RowCopies(Screen& screen, std::vector<std::int16_t>& block, boo
 }
 
 void HalfWidthAtX3(benchmark::State& state, Screen& screen, std::vector<std::int16_t>& block,
-                   bool put, const std::function<void()>& op) {
+                   bool put, const std::function<void()>& op,
+                   std::vector<bench::Yardstick> more = {}) {
   const auto buffers = std::make_unique<bench::YardstickBuffers>();
   std::vector<std::int16_t> other = block;
-  SideBySide(state, bench::kBatch, [&] { return PerCall(bench::kBatch, op); },
-             {RowCopies(screen, put ? block : other, put),
-              bench::Memcpy("memcpy", *buffers, kHalfWidthRowBytes * kHalfWidthRows)});
+  std::vector<bench::Yardstick> yardsticks{
+      RowCopies(screen, put ? block : other, put),
+      bench::Memcpy("memcpy", *buffers, kHalfWidthRowBytes * kHalfWidthRows)};
+  for (auto& y : more) yardsticks.push_back(std::move(y));
+  SideBySide(
+      state, bench::kBatch, [&] { return PerCall(bench::kBatch, op); }, yardsticks);
 }
 
 void BM_GetBlockHalfWidthAtX3(benchmark::State& state) {
@@ -106,7 +110,14 @@ void BM_PutBlockHalfWidthAtX3(benchmark::State& state) {
   std::vector<std::int16_t> block(8112);
   screen.sv.GetBlock({100, 0}, {419, 199}, block);
   const double action = static_cast<double>(state.range(0));
-  HalfWidthAtX3(state, screen, block, true, [&] { screen.sv.PutBlock({3, 0}, block, action); });
+  const auto put = [&](double a) { screen.sv.PutBlock({3, 0}, block, a); };
+  // XOR is also held against COPY of the same block at the same place
+  // (counters copy_ns, ratio_copy).
+  std::vector<bench::Yardstick> copy;
+  if (state.range(0) == services::kXor)
+    copy.push_back({"copy", [&] { return PerCall(bench::kBatch, [&] { put(services::kCopy); }); }});
+  HalfWidthAtX3(
+      state, screen, block, true, [&] { put(action); }, std::move(copy));
 }
 BENCHMARK(BM_PutBlockHalfWidthAtX3)
     ->ArgName("action")
@@ -114,20 +125,6 @@ BENCHMARK(BM_PutBlockHalfWidthAtX3)
     ->Arg(services::kXor)
     ->UseManualTime()
     ->MinTime(bench::kMinTime);
-
-// XOR against COPY of the same block at the same place.
-void BM_PutBlockHalfWidthAtX3XorAgainstCopy(benchmark::State& state) {
-  Screen screen;
-  std::vector<std::int16_t> block(8112);
-  screen.sv.GetBlock({100, 0}, {419, 199}, block);
-  const auto put = [&](services::BlockAction action) {
-    return PerCall(bench::kBatch, [&] { screen.sv.PutBlock({3, 0}, block, action); });
-  };
-  SideBySide(
-      state, "copy", bench::kBatch, [&] { return put(services::kXor); },
-      [&] { return put(services::kCopy); });
-}
-BENCHMARK(BM_PutBlockHalfWidthAtX3XorAgainstCopy)->UseManualTime()->MinTime(bench::kMinTime);
 
 // Draw mode's crosshair, 15 x 9, put with XOR about the cursor, on and off the
 // byte grid: x = 313 covers two screen bytes, x = 318 three.
