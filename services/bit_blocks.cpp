@@ -7,8 +7,8 @@
 // 64-bit word. Only the pixels of the block change: the first and last
 // screen bytes of a row are combined under masks, and the bytes a step
 // reads or writes beyond them keep their values (display memory has hidden
-// bytes after each field, so the steps never leave it). Reads beyond the
-// block's own bytes come from a padded copy of its last rows.
+// bytes after each field, so the steps never leave it). Reads that would
+// pass the end of the block's array come from a padded copy of its last rows.
 #include <algorithm>
 #include <array>
 #include <bit>

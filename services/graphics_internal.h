@@ -110,9 +110,9 @@ void ReadBlockRows(const platform::Adapter& a, int x, int y, int width, int heig
 
 // Combines the block's rows with the screen at (x, y) by the action. The byte
 // before `bytes` is read too (and left out), and up to `readable` bytes from
-// `bytes` on: the rows and what follows them in the array. Blocks of up to 64 bits a row
-// with their shift go a row a word, by action and bytes a row (1-8); wider
-// ones a chunk of 32 bytes at a time.
+// `bytes` on: the rows and what follows them in the array. Blocks of up to
+// 64 bits a row with their shift go a row a word, by action and bytes a row
+// (1-8); wider ones a chunk of 32 bytes at a time.
 using NarrowPut = void (*)(std::uint8_t* memory, int x, int y, int width, int height,
                            const std::uint8_t* bytes);
 extern const std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts;

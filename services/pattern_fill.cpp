@@ -165,7 +165,8 @@ struct RowBounds {
 // fill goes straight on down (or up) the corridor, row after row, to row
 // `end` at most. The number of rows it went, or -1 when the pending store is
 // full (`storeFull`) as the first of them was to go in. A row that shows the
-// pattern already ends the way, for the search to judge.
+// pattern already ends the way, for the search to judge, unless it is a
+// 0-pattern row that cannot meet another.
 [[gnu::noinline]] int GoStraight(std::uint8_t* memory, RowBounds bounds,
                                  const std::uint8_t* patterns, int from, int l, int r, int dir,
                                  int end, bool zeroRowsMeet, bool storeFull) {
