@@ -39,6 +39,10 @@ typedef std::uint8_t WholeRowTail __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline void Store(std::uint8_t* p, const Chunk& v) {
   std::memcpy(p, &v, kChunk);
 }
+// Every byte of v set to b.
+[[gnu::always_inline]] inline void Splat(Chunk& v, std::uint8_t b) {
+  std::memset(&v, b, kChunk);
+}
 
 // The actions work bit by bit, so on bytes, words and chunks alike.
 template <int Action, typename T>
@@ -72,8 +76,8 @@ template <int Action, typename T>
 class Shift {
  public:
   explicit Shift(int s) : s_(s) {
-    low_ = Chunk{} + static_cast<std::uint8_t>(0xFF >> s);
-    high_ = Chunk{} + static_cast<std::uint8_t>(0xFF << (8 - s));
+    Splat(low_, static_cast<std::uint8_t>(0xFF >> s));
+    Splat(high_, static_cast<std::uint8_t>(0xFF << (8 - s)));
   }
   [[gnu::always_inline]] void Right(Chunk& out, const std::uint8_t* p) const {
     Chunk here, before;
@@ -208,8 +212,9 @@ template <int Action, bool Masked>
   };
   // The masks of the row's first chunk, which starts at its first byte, and
   // of its last, which ends at its last byte.
-  Chunk firstChunkMask = Chunk{} + std::uint8_t{0xFF}, lastChunkMask = firstChunkMask,
-        fullMask = firstChunkMask;
+  Chunk firstChunkMask;
+  Splat(firstChunkMask, 0xFF);
+  Chunk lastChunkMask = firstChunkMask, fullMask = firstChunkMask;
   firstChunkMask[0] = BitsFrom(x);
   lastChunkMask[kChunk - 1] = BitsTo(x + width - 1);
   // The screen's bytes are read only where the action or a mask needs them.
@@ -362,7 +367,8 @@ template <int Action>
   };
   const int reach = std::max(rowBytes, kChunk);
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
-  Chunk padChunk = Chunk{} + std::uint8_t{0xFF};
+  Chunk padChunk;
+  Splat(padChunk, 0xFF);
   padChunk[lastAt >= 0 ? kChunk - 1 : rowBytes - 1] = padMask;
   std::array<std::uint8_t, kChunk> tail;
   if (lastAt >= 0) {
