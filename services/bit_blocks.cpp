@@ -39,10 +39,6 @@ typedef std::uint8_t WholeRowTail __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline void Store(std::uint8_t* p, const Chunk& v) {
   std::memcpy(p, &v, kChunk);
 }
-// Every byte of v set to b.
-[[gnu::always_inline]] inline void Splat(Chunk& v, std::uint8_t b) {
-  std::memset(&v, b, kChunk);
-}
 
 // The actions work bit by bit, so on bytes, words and chunks alike.
 template <int Action, typename T>
@@ -76,8 +72,12 @@ template <int Action, typename T>
 class Shift {
  public:
   explicit Shift(int s) : s_(s) {
-    Splat(low_, static_cast<std::uint8_t>(0xFF >> s));
-    Splat(high_, static_cast<std::uint8_t>(0xFF << (8 - s)));
+    // Named bytes: a cast in the expression would make it an int to the
+    // vector's scalar rule.
+    const auto low = static_cast<std::uint8_t>(0xFF >> s);
+    const auto high = static_cast<std::uint8_t>(0xFF << (8 - s));
+    low_ = Chunk{} + low;
+    high_ = Chunk{} + high;
   }
   [[gnu::always_inline]] void Right(Chunk& out, const std::uint8_t* p) const {
     Chunk here, before;
@@ -212,9 +212,8 @@ template <int Action, bool Masked>
   };
   // The masks of the row's first chunk, which starts at its first byte, and
   // of its last, which ends at its last byte.
-  Chunk firstChunkMask;
-  Splat(firstChunkMask, 0xFF);
-  Chunk lastChunkMask = firstChunkMask, fullMask = firstChunkMask;
+  constexpr std::uint8_t kAll = 0xFF;
+  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask = firstChunkMask, fullMask = firstChunkMask;
   firstChunkMask[0] = BitsFrom(x);
   lastChunkMask[kChunk - 1] = BitsTo(x + width - 1);
   // The screen's bytes are read only where the action or a mask needs them.
@@ -367,8 +366,8 @@ template <int Action>
   };
   const int reach = std::max(rowBytes, kChunk);
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
-  Chunk padChunk;
-  Splat(padChunk, 0xFF);
+  constexpr std::uint8_t kAll = 0xFF;
+  Chunk padChunk = Chunk{} + kAll;
   padChunk[lastAt >= 0 ? kChunk - 1 : rowBytes - 1] = padMask;
   std::array<std::uint8_t, kChunk> tail;
   if (lastAt >= 0) {
