@@ -1,11 +1,15 @@
 // The graphics screen's hot paths: full-screen blocks at every mode change,
-// XOR cursors on every pass of the drawing loops, the pattern fill and lines.
+// pieces off the byte grid, the crosshair put four times a key, XOR cursors on
+// every pass of the drawing loops, circles and lines.
 //
-// Every benchmark times only the service call (manual time); resetting the
-// screen between calls is left out. The block benchmarks also time a plain
-// 16 KB memcpy of the same display memory in the same run and report
-// memcpy_ns and ratio (service time / memcpy time).
+// Every benchmark times only the service calls (manual time). The block
+// benchmarks time a memcpy of as many bytes in the same run (see
+// bench_screen.h for the counters).
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_screen.h"
 
@@ -13,17 +17,19 @@ namespace zumbrix {
 namespace {
 
 using bench::AgainstMemcpy;
-using bench::Clock;
-using bench::Memory;
+using bench::Alone;
+using bench::PerCall;
 using bench::Screen;
-using bench::Seconds;
+using bench::SideBySide;
+
+constexpr double kDrawColour = 1;
 
 void BM_GetBlockFullScreen(benchmark::State& state) {
   Screen screen;
   std::vector<std::int16_t> block(8112);
   AgainstMemcpy(state, screen, [&] { screen.sv.GetBlock({0, 0}, {639, 199}, block); });
 }
-BENCHMARK(BM_GetBlockFullScreen)->UseManualTime();
+BENCHMARK(BM_GetBlockFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_PutBlockFullScreen(benchmark::State& state) {
   Screen screen;
@@ -34,10 +40,9 @@ void BM_PutBlockFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PutBlockFullScreen)
     ->ArgName("action")
-    ->Arg(services::kCopy)
-    ->Arg(services::kXor)
-    ->Arg(services::kInvert)
-    ->UseManualTime();
+    ->DenseRange(0, 4)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // The screen leaves a drawing mode and comes back: GetBlock, then COPY.
 void BM_GetAndPutFullScreen(benchmark::State& state) {
@@ -49,29 +54,97 @@ void BM_GetAndPutFullScreen(benchmark::State& state) {
   });
   state.counters["ratio_per_copy"] = state.counters["ratio"] / 2;
 }
-BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime();
+BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
 
-// A wide piece off the byte grid, as the block tool and the cut-out move
-// them: every row shifted once.
-void BM_PutBlockWideUnaligned(benchmark::State& state) {
+// Half the screen's width off the byte grid, as the block tool and the
+// cut-out move pieces: every row shifted once. The yardsticks copy the
+// block's 40 x 200 bytes: row by row between the places they come from and
+// go to (a memcpy of each row; counters row_memcpy_ns and ratio), and as one
+// run of 8000 bytes (memcpy_ns, ratio_memcpy).
+constexpr int kHalfWidthRowBytes = 40;
+constexpr int kHalfWidthRows = 200;
+
+// Copies of the block's rows between the block and screen rows 0-199 at
+// byte 0, as the put (to the screen) or the get (from it) would move them.
+bench::Yardstick RowCopies(Screen& screen, std::vector<std::int16_t>& block, bool toScreen) {
+  return {"row_memcpy", [&screen, &block, toScreen] {
+            auto* rows = reinterpret_cast<std::uint8_t*>(block.data()) + 4;
+            return PerCall(bench::kBatch, [&] {
+              for (int r = 0; r < kHalfWidthRows; ++r) {
+                std::uint8_t* line = screen.memory().data() + platform::Adapter::PixelByte(0, r);
+                std::uint8_t* piece = rows + r * kHalfWidthRowBytes;
+                if (toScreen) {
+                  std::memcpy(line, piece, kHalfWidthRowBytes);
+                } else {
+                  std::memcpy(piece, line, kHalfWidthRowBytes);
+                }
+              }
+            });
+          }};
+}
+
+void HalfWidthAtX3(benchmark::State& state, Screen& screen, std::vector<std::int16_t>& block,
+                   bool put, const std::function<void()>& op,
+                   std::vector<bench::Yardstick> more = {}) {
+  const auto buffers = std::make_unique<bench::YardstickBuffers>();
+  std::vector<std::int16_t> other = block;
+  std::vector<bench::Yardstick> yardsticks{
+      RowCopies(screen, put ? block : other, put),
+      bench::Memcpy("memcpy", *buffers, kHalfWidthRowBytes * kHalfWidthRows)};
+  for (auto& y : more) yardsticks.push_back(std::move(y));
+  SideBySide(
+      state, bench::kBatch, [&] { return PerCall(bench::kBatch, op); }, yardsticks);
+}
+
+void BM_GetBlockHalfWidthAtX3(benchmark::State& state) {
   Screen screen;
   std::vector<std::int16_t> block(8112);
-  screen.sv.GetBlock({0, 0}, {599, 199}, block);
-  const double action = static_cast<double>(state.range(0));
-  AgainstMemcpy(state, screen, [&] { screen.sv.PutBlock({3, 0}, block, action); });
+  HalfWidthAtX3(state, screen, block, false, [&] {
+    screen.sv.GetBlock({3, 0}, {322, 199}, block);
+  });
 }
-BENCHMARK(BM_PutBlockWideUnaligned)
+BENCHMARK(BM_GetBlockHalfWidthAtX3)->UseManualTime()->MinTime(bench::kMinTime);
+
+void BM_PutBlockHalfWidthAtX3(benchmark::State& state) {
+  Screen screen;
+  std::vector<std::int16_t> block(8112);
+  screen.sv.GetBlock({100, 0}, {419, 199}, block);
+  const double action = static_cast<double>(state.range(0));
+  const auto put = [&](double a) { screen.sv.PutBlock({3, 0}, block, a); };
+  // XOR is also held against COPY of the same block at the same place
+  // (counters copy_ns, ratio_copy).
+  std::vector<bench::Yardstick> copy;
+  if (state.range(0) == services::kXor)
+    copy.push_back({"copy", [&] { return PerCall(bench::kBatch, [&] { put(services::kCopy); }); }});
+  HalfWidthAtX3(
+      state, screen, block, true, [&] { put(action); }, std::move(copy));
+}
+BENCHMARK(BM_PutBlockHalfWidthAtX3)
     ->ArgName("action")
     ->Arg(services::kCopy)
     ->Arg(services::kXor)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
-void BM_GetBlockWideUnaligned(benchmark::State& state) {
+// Draw mode's crosshair, 15 x 9, put with XOR about the cursor, on and off the
+// byte grid: x = 313 covers two screen bytes, x = 318 three.
+void BM_PutCrosshair(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
-  AgainstMemcpy(state, screen, [&] { screen.sv.GetBlock({3, 0}, {602, 199}, block); });
+  std::vector<std::int16_t> icon(11);
+  screen.sv.GetBlock({0, 0}, {14, 8}, icon);
+  const double x = static_cast<double>(state.range(0));
+  constexpr int kBatch = 64;
+  Alone(state, kBatch, [&] {
+    return PerCall(kBatch, [&] { screen.sv.PutBlock({x, 96}, icon, services::kXor); });
+  });
 }
-BENCHMARK(BM_GetBlockWideUnaligned)->UseManualTime();
+BENCHMARK(BM_PutCrosshair)
+    ->ArgName("x")
+    ->Arg(312)
+    ->Arg(313)
+    ->Arg(318)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // A flickering cursor: an 11 x 11 icon put twice with XOR at an x that is not
 // a multiple of 8.
@@ -79,64 +152,42 @@ void BM_CursorXorUnaligned(benchmark::State& state) {
   Screen screen;
   std::vector<std::int16_t> icon(13);
   screen.sv.GetBlock({0, 0}, {10, 10}, icon);
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    screen.sv.PutBlock({301, 97}, icon, services::kXor);
-    screen.sv.PutBlock({301, 97}, icon, services::kXor);
-    benchmark::ClobberMemory();
-    state.SetIterationTime(Seconds(Clock::now() - t0));
-  }
+  constexpr int kBatch = 32;
+  Alone(state, kBatch, [&] {
+    return PerCall(kBatch, [&] {
+      screen.sv.PutBlock({301, 97}, icon, services::kXor);
+      screen.sv.PutBlock({301, 97}, icon, services::kXor);
+    });
+  });
 }
-BENCHMARK(BM_CursorXorUnaligned)->UseManualTime();
+BENCHMARK(BM_CursorXorUnaligned)->UseManualTime()->MinTime(bench::kMinTime);
 
-// Fills that start each time from the same picture.
-void TimeFill(benchmark::State& state, const Memory& picture, services::Point seed,
-              const std::string& pattern) {
+// A circle with the screen's aspect whose outline passes far outside the
+// screen; and one that crosses it.
+void BM_DrawCircle(benchmark::State& state) {
   Screen screen;
-  for (auto _ : state) {
-    screen.memory() = picture;
-    benchmark::ClobberMemory();
-    const auto t0 = Clock::now();
-    screen.sv.PatternFill(seed, pattern, 1);
-    benchmark::ClobberMemory();
-    state.SetIterationTime(Seconds(Clock::now() - t0));
-  }
+  const double radius = static_cast<double>(state.range(0));
+  constexpr int kBatch = 16;
+  Alone(state, kBatch, [&] {
+    return PerCall(kBatch, [&] { screen.sv.DrawCircle({320, 100}, radius, kDrawColour); });
+  });
 }
-
-void BM_FillEmptyScreen(benchmark::State& state) {
-  const std::string pattern =
-      state.range(0) == 1 ? std::string("\xFF") : std::string("\x11\x22\x44\x88\x11\x22\x44\x88");
-  TimeFill(state, Memory{}, {320, 100}, pattern);
-}
-BENCHMARK(BM_FillEmptyScreen)->ArgName("pattern_rows")->Arg(1)->Arg(8)->UseManualTime();
-
-// The worst case for runs: a spine along row 0 with one-pixel corridors hanging
-// from every even column to the bottom, each row of each corridor a run.
-void BM_FillComb(benchmark::State& state) {
-  Memory comb;
-  comb.fill(0xFF);
-  for (int y = 0; y < platform::kScreenHeight; ++y)
-    for (int x = 0; x < platform::kScreenWidth; ++x)
-      if (y == 0 || x % 2 == 0)
-        comb[platform::Adapter::PixelByte(x, y)] &=
-            static_cast<std::uint8_t>(~platform::Adapter::PixelMask(x));
-  TimeFill(state, comb, {1, 0}, "\xFF");
-  state.counters["runs"] = 320.0 * 199 + 1;
-}
-BENCHMARK(BM_FillComb)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCircle)
+    ->ArgName("radius")
+    ->Arg(90)
+    ->Arg(350)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 void BM_DrawLineDiagonal(benchmark::State& state) {
   Screen screen;
-  double colour = 1;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    screen.sv.DrawLine({0, 0}, {639, 199}, colour);
-    benchmark::ClobberMemory();
-    state.SetIterationTime(Seconds(Clock::now() - t0));
-    colour = 1 - colour;
-  }
+  constexpr int kBatch = 16;
+  Alone(state, kBatch, [&] {
+    return PerCall(kBatch, [&] { screen.sv.DrawLine({0, 0}, {639, 199}, kDrawColour); });
+  });
 }
-BENCHMARK(BM_DrawLineDiagonal)->UseManualTime();
+BENCHMARK(BM_DrawLineDiagonal)->UseManualTime()->MinTime(bench::kMinTime);
 
 }  // namespace
 }  // namespace zumbrix

@@ -11,29 +11,26 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "services/graphics_internal.h"
 #include "services/services.h"
 
 namespace zumbrix::services {
 
 namespace {
 
+using graphics::PaintSpan;
+using graphics::RowOf;
 using platform::Adapter;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-constexpr int kRowBytes = kScreenWidth / 8;
 constexpr int kBlockHeaderBytes = 4;
 constexpr int kMaxPatternRows = 64;
 constexpr std::uint16_t kSolidStyle = 0xFFFF;
 // Aspect of the 640 x 200 screen on a 4:3 monitor, in 1/256.
 constexpr int kDefaultAspect = 107;
-
-std::uint8_t* RowOf(Adapter& a, int y) {
-  return a.memory.data() + Adapter::PixelByte(0, y);
-}
 
 bool Inside(const Viewport& v, int x, int y) {
   return x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
@@ -49,39 +46,15 @@ void Plot(Adapter& a, int x, int y, bool on) {
   byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }
 
-// The bits of pixel x's byte from x to the byte's right end, and from the
-// byte's left end to x.
-std::uint8_t BitsFrom(int x) {
-  return static_cast<std::uint8_t>(0xFF >> (x & 7));
-}
-std::uint8_t BitsTo(int x) {
-  return static_cast<std::uint8_t>(0xFF << (7 - (x & 7)));
-}
-
-// Replaces pixels l..r of a row with the pattern byte repeated along the row.
-void PaintSpan(std::uint8_t* row, int l, int r, std::uint8_t pattern) {
-  const int first = l >> 3, last = r >> 3;
-  const auto put = [&](int i, std::uint8_t mask) {
-    row[i] = static_cast<std::uint8_t>((row[i] & ~mask) | (pattern & mask));
-  };
-  if (first == last) {
-    put(first, BitsFrom(l) & BitsTo(r));
-    return;
+// Integer for the block services, whose coordinates come as whole numbers
+// many times a second (a cursor is two puts a pass): such a number needs no
+// rounding, and skipping the rounding call halves a small block's put.
+int WholeNumber(Services& sv, double value) {
+  if (value >= -32768.0 && value <= 32767.0) {
+    const int whole = static_cast<int>(value);
+    if (whole == value) return whole;
   }
-  put(first, BitsFrom(l));
-  if (last - first > 1)
-    std::memset(row + first + 1, pattern, static_cast<std::size_t>(last - first - 1));
-  put(last, BitsTo(r));
-}
-
-bool SpanEquals(const std::uint8_t* row, int l, int r, std::uint8_t pattern) {
-  const int first = l >> 3, last = r >> 3;
-  const auto differs = [&](int i, std::uint8_t mask) { return ((row[i] ^ pattern) & mask) != 0; };
-  if (first == last) return !differs(first, BitsFrom(l) & BitsTo(r));
-  if (differs(first, BitsFrom(l)) || differs(last, BitsTo(r))) return false;
-  for (int i = first + 1; i < last; ++i)
-    if (row[i] != pattern) return false;
-  return true;
+  return sv.Integer(value);
 }
 
 // A colour argument draws 1 when its low 8 bits are not all zero.
@@ -225,6 +198,16 @@ void FillBox(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool
 // Every step moves to an 8-neighbour, so the outline has no gaps; a very flat
 // ellipse can reach x = 0 before y = ry, and the rest of its tip is the
 // column above and below the centre.
+//
+// Only the part of the walk that can fall inside the viewport is walked.
+// dx = -x shrinks and dy = y grows along the walk, and a pixel shows only
+// with dx and dy within the ranges below; and every pixel of the walk has
+// (dx + 1/2, dy + 1) outside the ellipse but for a quarter pixel, as every
+// step in x is taken only from such a place:
+//   b2 * ((2 dx + 1)^2 + 1) + 4 a2 * (dy + 1)^2 >= 4 a2 b2.
+// Where even the far corner of the ranges misses that, the viewport lies
+// within the outline and nothing of it shows, the tip included (the walk
+// leaves x = 0 by the same kind of step).
 void EllipseOutline(Adapter& a, const Viewport& v, int cx, int cy, int rx, int ry, bool on) {
   const auto plot4 = [&](std::int64_t dx, std::int64_t dy) {
     const std::int64_t xs[2] = {cx - dx, cx + dx};
@@ -234,11 +217,27 @@ void EllipseOutline(Adapter& a, const Viewport& v, int cx, int cy, int rx, int r
         if (x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2)
           Plot(a, static_cast<int>(x), static_cast<int>(y), on);
   };
+  // The distances from the centre at which a mirrored pixel can land inside.
+  const auto nearest = [](int c, int lo, int hi) { return c < lo ? lo - c : c > hi ? c - hi : 0; };
+  const auto farthest = [](int c, int lo, int hi) {
+    return std::max(std::abs(c - lo), std::abs(c - hi));
+  };
+  const std::int64_t dxLo = nearest(cx, v.x1, v.x2), dxHi = farthest(cx, v.x1, v.x2);
+  const std::int64_t dyLo = nearest(cy, v.y1, v.y2), dyHi = farthest(cy, v.y1, v.y2);
+  if (dxLo > rx || dyLo > ry) return;
   const std::int64_t a2 = std::int64_t{rx} * rx, b2 = std::int64_t{ry} * ry;
+  {
+    const auto X = static_cast<std::uint64_t>(std::min<std::int64_t>(dxHi, rx));
+    const auto Y = static_cast<std::uint64_t>(std::min<std::int64_t>(dyHi, ry));
+    const auto ua2 = static_cast<std::uint64_t>(a2), ub2 = static_cast<std::uint64_t>(b2);
+    if (ub2 * ((2 * X + 1) * (2 * X + 1) + 1) + 4 * ua2 * (Y + 1) * (Y + 1) < 4 * ua2 * ub2) return;
+  }
   std::int64_t x = -rx, y = 0;
   // Error of the diagonal step from (x, y): b2*(x+1)^2 + a2*(y+1)^2 - a2*b2.
   std::int64_t err = x * (2 * b2 + x) + b2;
   do {
+    // Past the ranges nothing more shows, the tip included.
+    if (y > dyHi || -x < dxLo) return;
     plot4(-x, y);
     const std::int64_t e2 = 2 * err;
     if (e2 >= (2 * x + 1) * b2) {
@@ -250,7 +249,8 @@ void EllipseOutline(Adapter& a, const Viewport& v, int cx, int cy, int rx, int r
       err += (2 * y + 1) * a2;
     }
   } while (x <= 0);
-  while (y++ < ry) plot4(0, y);
+  if (dxLo > 0) return;
+  for (y = std::max(y + 1, dyLo); y <= std::min<std::int64_t>(ry, dyHi); ++y) plot4(0, y);
 }
 
 // The low 8 bits of the aspect's 1/256 count; 0 with any other bits counts
@@ -262,129 +262,6 @@ int AspectCount(double scaled) {
   return (low == 0 && r != 0) ? 256 : low;
 }
 
-// ---------------------------------------------------------------- pattern fill
-
-// The pending runs of a fill: a run already painted whose neighbour rows are
-// still to be searched. `dir` is the row the fill was travelling to when it
-// found the run; parentL..parentR the columns of the run it was found from.
-struct PendingRun {
-  std::int16_t y, l, r, parentL, parentR;
-  std::int8_t dir;
-};
-
-class Filler {
- public:
-  Filler(Adapter& a, const Viewport& v, std::string_view pattern, bool border, std::size_t limit)
-      : a_(a), v_(v), pattern_(pattern), border_(border), limit_(limit) {}
-
-  // False when the pending store overflowed; what was painted stays.
-  bool Run(int seedX, int seedY) {
-    std::uint8_t* row = RowOf(a_, seedY);
-    if (!NonBorder(row, seedX)) return true;
-    const int l = RunStart(row, seedX), r = RunEnd(row, seedX);
-    PaintSpan(row, l, r, PatternFor(seedY));
-    // The seed's run is searched both ways whether or not painting changed it.
-    if (!Search(seedY - 1, l, r, -1, l, r) || !Search(seedY + 1, l, r, 1, l, r)) return false;
-    while (!pending_.empty()) {
-      const PendingRun p = pending_.back();
-      pending_.pop_back();
-      if (!Search(p.y + p.dir, p.l, p.r, p.dir, p.l, p.r)) return false;
-      // Back against the travel only where the run reaches beyond its parent.
-      if (p.l < p.parentL && !Search(p.y - p.dir, p.l, p.parentL - 1, -p.dir, p.l, p.r))
-        return false;
-      if (p.r > p.parentR && !Search(p.y - p.dir, p.parentR + 1, p.r, -p.dir, p.l, p.r))
-        return false;
-    }
-    return true;
-  }
-
- private:
-  std::uint8_t PatternFor(int y) const {
-    return static_cast<std::uint8_t>(pattern_[static_cast<std::size_t>(y) % pattern_.size()]);
-  }
-  // The bits of a display byte that are not of the border colour.
-  std::uint8_t Open(std::uint8_t byte) const {
-    return border_ ? static_cast<std::uint8_t>(~byte) : byte;
-  }
-  bool NonBorder(const std::uint8_t* row, int x) const {
-    return (Open(row[x >> 3]) & Adapter::PixelMask(x)) != 0;
-  }
-  // The first open pixel in from..to, or to + 1.
-  int FirstOpen(const std::uint8_t* row, int from, int to) const {
-    if (from > to) return to + 1;
-    int i = from >> 3;
-    std::uint8_t m = Open(row[i]) & BitsFrom(from);
-    while (m == 0) {
-      if (++i > (to >> 3)) return to + 1;
-      m = Open(row[i]);
-    }
-    return std::min(i * 8 + std::countl_zero(m), to + 1);
-  }
-  // The ends of the run through open pixel x, within the viewport.
-  int RunEnd(const std::uint8_t* row, int x) const {
-    int i = x >> 3;
-    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsFrom(x));
-    while (m == 0) {
-      if (++i > (v_.x2 >> 3)) return v_.x2;
-      m = static_cast<std::uint8_t>(~Open(row[i]));
-    }
-    return std::min(i * 8 + std::countl_zero(m) - 1, v_.x2);
-  }
-  int RunStart(const std::uint8_t* row, int x) const {
-    int i = x >> 3;
-    std::uint8_t m = static_cast<std::uint8_t>(~Open(row[i]) & BitsTo(x));
-    while (m == 0) {
-      if (--i < (v_.x1 >> 3)) return v_.x1;
-      m = static_cast<std::uint8_t>(~Open(row[i]));
-    }
-    return std::max(i * 8 + 8 - std::countr_zero(m), v_.x1);
-  }
-
-  // Paints every run of row y found in columns from..to and keeps those that
-  // changed for searching. False when the pending store is full.
-  bool Search(int y, int from, int to, int dir, int parentL, int parentR) {
-    if (y < v_.y1 || y > v_.y2) return true;
-    std::uint8_t* row = RowOf(a_, y);
-    const std::uint8_t pattern = PatternFor(y);
-    for (int x = FirstOpen(row, from, to); x <= to; x = FirstOpen(row, x, to)) {
-      const int l = RunStart(row, x), r = RunEnd(row, x);
-      x = r + 2;  // r + 1 is a border pixel or past the viewport
-      const bool unchanged = SpanEquals(row, l, r, pattern);
-      // A run that already shows the pattern leads nowhere new, except on
-      // rows whose pattern byte is 0, which always count as changed.
-      if (unchanged && pattern != 0) continue;
-      if (!unchanged) {
-        PaintSpan(row, l, r, pattern);
-      } else if (!searchedUnchanged_.insert(Key(y, l, r, dir, parentL, parentR)).second) {
-        // Painting such a run changes nothing, so searching it again with the
-        // same neighbourhood would only repeat earlier work; in a ring of
-        // these rows the fill would otherwise circle for ever.
-        continue;
-      }
-      if (pending_.size() >= limit_) return false;
-      pending_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(l),
-                          static_cast<std::int16_t>(r), static_cast<std::int16_t>(parentL),
-                          static_cast<std::int16_t>(parentR), static_cast<std::int8_t>(dir)});
-    }
-    return true;
-  }
-
-  static std::uint64_t Key(int y, int l, int r, int dir, int parentL, int parentR) {
-    std::uint64_t k = static_cast<std::uint64_t>(y);
-    for (const int part : {l, r, parentL, parentR})
-      k = (k << 10) | static_cast<std::uint64_t>(part);
-    return (k << 1) | (dir > 0 ? 1u : 0u);
-  }
-
-  Adapter& a_;
-  const Viewport& v_;
-  std::string_view pattern_;
-  bool border_;
-  std::size_t limit_;
-  std::vector<PendingRun> pending_;
-  std::unordered_set<std::uint64_t> searchedUnchanged_;
-};
-
 // ---------------------------------------------------------------- blocks
 
 int BlockRowBytes(int widthBits) {
@@ -395,185 +272,6 @@ std::size_t BlockElements(int widthBits, int height) {
       kBlockHeaderBytes +
       static_cast<std::size_t>(height) * static_cast<std::size_t>(BlockRowBytes(widthBits));
   return (bytes + 1) / 2;
-}
-
-// The actions work bit by bit, so on bytes and on whole words alike.
-template <int Action, typename T>
-T Combine(T screen, T block) {
-  if constexpr (Action == kOr) return static_cast<T>(screen | block);
-  if constexpr (Action == kAnd) return static_cast<T>(screen & block);
-  if constexpr (Action == kInvert) return static_cast<T>(~block);
-  if constexpr (Action == kCopy) return block;
-  if constexpr (Action == kXor) return static_cast<T>(screen ^ block);
-}
-
-template <int Action>
-void CombineMasked(std::uint8_t& screen, std::uint8_t block, std::uint8_t mask) {
-  screen = static_cast<std::uint8_t>((screen & ~mask) | (Combine<Action>(screen, block) & mask));
-}
-
-// Combines Size whole bytes. Fixed sizes let the compiler use vector
-// instructions throughout; a variable-length copy of a single row costs more
-// in call and start-up than the copy itself.
-template <int Action, int Size>
-void CombineChunk(std::uint8_t* dst, const std::uint8_t* src) {
-  if constexpr (Action == kCopy) {
-    std::memcpy(dst, src, Size);
-  } else {
-    // 16 bytes at a time: what one vector register holds on every target.
-    static_assert(Size % 16 == 0);
-    for (int j = 0; j < Size; j += 16) {
-      std::uint8_t d[16] = {}, b[16];
-      if constexpr (Action != kInvert) std::memcpy(d, dst + j, 16);
-      std::memcpy(b, src + j, 16);
-      for (int k = 0; k < 16; ++k) d[k] = Combine<Action>(d[k], b[k]);
-      std::memcpy(dst + j, d, 16);
-    }
-  }
-}
-
-template <int Action>
-void CombineBytes(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  constexpr int kChunk = 16;
-  int i = 0;
-  for (; i + kChunk <= n; i += kChunk) CombineChunk<Action, kChunk>(dst + i, src + i);
-  if (i + 8 <= n) {
-    std::uint64_t d = 0, b;
-    if constexpr (Action != kCopy && Action != kInvert) std::memcpy(&d, dst + i, 8);
-    std::memcpy(&b, src + i, 8);
-    d = Combine<Action>(d, b);
-    std::memcpy(dst + i, &d, 8);
-    i += 8;
-  }
-  for (; i < n; ++i) dst[i] = Combine<Action>(dst[i], src[i]);
-}
-
-// dst[k] = Combine(dst[k], (src[k] << (8 - S)) | (src[k + 1] >> S)) for
-// k < count: a row of bytes moved S pixels to the right on its way to the
-// screen (or 8 - S to the left on its way from it), combined in one pass.
-// Reads src[0..count]. Sixteen bytes at a time with a constant shift, which
-// compiles to vector shifts; the last, partial chunk is shifted overlapping
-// the one before.
-template <int Action, int S>
-void ShiftCombineBy(std::uint8_t* dst, const std::uint8_t* src, int count) {
-  constexpr int kChunk = 16;
-  const auto shiftedAt = [src](int k, std::uint8_t* v) {
-    std::uint8_t here[kChunk], next[kChunk];
-    std::memcpy(here, src + k, kChunk);
-    std::memcpy(next, src + k + 1, kChunk);
-    for (int j = 0; j < kChunk; ++j)
-      v[j] = static_cast<std::uint8_t>((here[j] << (8 - S)) | (next[j] >> S));
-  };
-  int k = 0;
-  for (; k + kChunk <= count; k += kChunk) {
-    std::uint8_t v[kChunk];
-    shiftedAt(k, v);
-    CombineChunk<Action, kChunk>(dst + k, v);
-  }
-  if (k == count) return;
-  if (count >= kChunk) {
-    std::uint8_t v[kChunk];
-    const int from = count - kChunk;
-    shiftedAt(from, v);
-    if constexpr (Action == kXor) {
-      for (; k < count; ++k) dst[k] = Combine<Action>(dst[k], v[k - from]);
-    } else {
-      // Combining a byte twice gives what combining it once gave.
-      CombineChunk<Action, kChunk>(dst + from, v);
-    }
-  } else {
-    for (; k < count; ++k)
-      dst[k] = Combine<Action>(dst[k],
-                               static_cast<std::uint8_t>((src[k] << (8 - S)) | (src[k + 1] >> S)));
-  }
-}
-
-template <int Action>
-void ShiftCombine(std::uint8_t* dst, const std::uint8_t* src, int count, int s) {
-  switch (s) {
-    case 1:
-      return ShiftCombineBy<Action, 1>(dst, src, count);
-    case 2:
-      return ShiftCombineBy<Action, 2>(dst, src, count);
-    case 3:
-      return ShiftCombineBy<Action, 3>(dst, src, count);
-    case 4:
-      return ShiftCombineBy<Action, 4>(dst, src, count);
-    case 5:
-      return ShiftCombineBy<Action, 5>(dst, src, count);
-    case 6:
-      return ShiftCombineBy<Action, 6>(dst, src, count);
-    default:
-      return ShiftCombineBy<Action, 7>(dst, src, count);
-  }
-}
-
-// Copies pixels x..x+width-1 of a display row into `out`, leftmost pixel in
-// the top bit, the unused low bits of the last byte 0.
-void ReadRow(const std::uint8_t* row, int x, int width, std::uint8_t* out) {
-  const int n = BlockRowBytes(width);
-  const std::uint8_t* src = row + (x >> 3);
-  if ((x & 7) == 0) {
-    CombineBytes<kCopy>(out, src, n);
-  } else {
-    // Reads src[n], at most one byte past the row's last byte, which is
-    // still inside display memory (the hidden bytes after each field).
-    ShiftCombine<kCopy>(out, src, n, 8 - (x & 7));
-  }
-  if (width & 7) out[n - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (width & 7)));
-}
-
-// Combines n screen-aligned bytes with the screen bytes `dst`; the first and
-// last bytes only under their masks.
-template <int Action>
-void CombineRow(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint8_t firstMask,
-                std::uint8_t lastMask) {
-  if (firstMask == 0xFF && lastMask == 0xFF) {
-    CombineBytes<Action>(dst, src, n);
-  } else if (n == 1) {
-    CombineMasked<Action>(dst[0], src[0], firstMask & lastMask);
-  } else {
-    CombineMasked<Action>(dst[0], src[0], firstMask);
-    CombineBytes<Action>(dst + 1, src + 1, n - 2);
-    CombineMasked<Action>(dst[n - 1], src[n - 1], lastMask);
-  }
-}
-
-template <int Action>
-void PutRows(Adapter& a, int x, int y, int width, int height, const std::uint8_t* bytes) {
-  const int rowBytes = BlockRowBytes(width);
-  const int s = x & 7;
-  const int lastX = x + width - 1;
-  const int n = (lastX >> 3) - (x >> 3) + 1;
-  const std::uint8_t firstMask = BitsFrom(x), lastMask = BitsTo(lastX);
-  if (s == 0 && n == kRowBytes) {
-    // Whole screen rows, as the full-screen images move: fixed-size work.
-    for (int r = 0; r < height; ++r)
-      CombineChunk<Action, kRowBytes>(RowOf(a, y + r), bytes + r * kRowBytes);
-    return;
-  }
-  for (int r = 0; r < height; ++r) {
-    const std::uint8_t* src =
-        bytes + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes);
-    std::uint8_t* dst = RowOf(a, y + r) + (x >> 3);
-    if (s == 0) {
-      CombineRow<Action>(dst, src, n, firstMask, lastMask);
-      continue;
-    }
-    // One shift of the whole row onto the screen's byte grid: screen byte k
-    // takes the low bits of block byte k - 1 and the high bits of byte k.
-    const auto first = static_cast<std::uint8_t>(src[0] >> s);
-    if (n == 1) {
-      CombineMasked<Action>(dst[0], first, firstMask & lastMask);
-      continue;
-    }
-    CombineMasked<Action>(dst[0], first, firstMask);
-    ShiftCombine<Action>(dst + 1, src, n - 2, s);
-    const int last = n - 1;
-    const int lastLow = last < rowBytes ? src[last] >> s : 0;
-    CombineMasked<Action>(
-        dst[last], static_cast<std::uint8_t>((src[last - 1] << (8 - s)) | lastLow), lastMask);
-  }
 }
 
 }  // namespace
@@ -691,8 +389,8 @@ void Services::PatternFill(Point seed, std::string_view pattern, double borderCo
   RequireGraphics();
   if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(kIllegalFunctionCall);
   if (!Inside(viewport_, x, y)) return;
-  Filler filler(adapter(), viewport_, pattern, border, fillStoreLimit_);
-  if (!filler.Run(x, y)) Fail(kOutOfMemory);
+  if (!graphics::FillRuns(adapter(), viewport_, x, y, pattern, border, fillStoreLimit_))
+    Fail(kOutOfMemory);
 }
 
 int Services::ReadPixel(Point p) {
@@ -703,8 +401,8 @@ int Services::ReadPixel(Point p) {
 }
 
 void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
-  const int xa = Integer(p1.x), ya = Integer(p1.y);
-  const int xb = Integer(p2.x), yb = Integer(p2.y);
+  const int xa = WholeNumber(*this, p1.x), ya = WholeNumber(*this, p1.y);
+  const int xb = WholeNumber(*this, p2.x), yb = WholeNumber(*this, p2.y);
   RequireGraphics();
   if (!OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(kIllegalFunctionCall);
   const int x = std::min(xa, xb), y = std::min(ya, yb);
@@ -718,11 +416,7 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
       static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
   platform::Adapter& a = adapter();
   const auto readAll = [&](std::uint8_t* out) {
-    if (x == 0 && width == kScreenWidth) {
-      for (int r = 0; r < height; ++r) std::memcpy(out + r * kRowBytes, RowOf(a, y + r), kRowBytes);
-      return;
-    }
-    for (int r = 0; r < height; ++r) ReadRow(RowOf(a, y + r), x, width, out + r * rowBytes);
+    graphics::ReadBlockRows(a, x, y, width, height, out);
   };
   if constexpr (std::endian::native == std::endian::little) {
     // The elements' bytes in memory are already low byte first.
@@ -741,8 +435,8 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
 }
 
 void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
-  const int x = Integer(topLeft.x), y = Integer(topLeft.y);
-  const int act = Integer(action);
+  const int x = WholeNumber(*this, topLeft.x), y = WholeNumber(*this, topLeft.y);
+  const int act = WholeNumber(*this, action);
   RequireGraphics();
   if (act < kOr || act > kXor || array.size() < 2) Fail(kIllegalFunctionCall);
   const int width = static_cast<std::uint16_t>(array[0]);
@@ -755,37 +449,26 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
 
   std::vector<std::uint8_t> copy;
   const std::uint8_t* bytes = nullptr;
+  // The rows and whatever of the array follows them.
+  auto readable =
+      static_cast<int>(std::min<std::size_t>(array.size() * 2, 1 << 20)) - kBlockHeaderBytes;
   if constexpr (std::endian::native == std::endian::little) {
     bytes = reinterpret_cast<const std::uint8_t*>(array.data()) + kBlockHeaderBytes;
   } else {
     const std::size_t n =
         static_cast<std::size_t>(height) * static_cast<std::size_t>(BlockRowBytes(width));
-    copy.resize(n);
+    // With a byte before the rows, as the header is before them in the array.
+    copy.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t at = kBlockHeaderBytes + i;
       const auto e = static_cast<std::uint16_t>(array[at / 2]);
-      copy[i] = static_cast<std::uint8_t>((at & 1) ? e >> 8 : e & 0xFF);
+      copy[i + 1] = static_cast<std::uint8_t>((at & 1) ? e >> 8 : e & 0xFF);
     }
-    bytes = copy.data();
+    bytes = copy.data() + 1;
+    readable = static_cast<int>(n);
   }
-  platform::Adapter& a = adapter();
-  switch (act) {
-    case kOr:
-      PutRows<kOr>(a, x, y, width, height, bytes);
-      break;
-    case kAnd:
-      PutRows<kAnd>(a, x, y, width, height, bytes);
-      break;
-    case kInvert:
-      PutRows<kInvert>(a, x, y, width, height, bytes);
-      break;
-    case kCopy:
-      PutRows<kCopy>(a, x, y, width, height, bytes);
-      break;
-    default:
-      PutRows<kXor>(a, x, y, width, height, bytes);
-      break;
-  }
+  graphics::PutBlockRows(adapter(), x, y, width, height, bytes, readable,
+                         static_cast<BlockAction>(act));
 }
 
 }  // namespace zumbrix::services

@@ -14,6 +14,7 @@
 
 #include "platform/machine.h"
 #include "services/services.h"
+#include "tests/graphics_reference.h"
 #include "tests/test_host.h"
 
 namespace zumbrix {
@@ -809,6 +810,7 @@ TEST_F(Graphics, PutBlockActionsCombineOnlyTheBlockPixels) {
   };
   const Case cases[] = {{37, 5, {16, 13, 0, 603, 7}},
                         {640, 3, {0}},
+                        {635, 3, {0}},  // whole screen bytes but the padding of the last
                         {300, 4, {13, 200, 339, 8}},
                         {129, 2, {1, 511}},
                         {8, 3, {632, 3}}};
@@ -891,6 +893,196 @@ TEST_F(Graphics, PutBlockMustFitTheViewport) {
             }),
             5)
       << "the array ends before the block";
+}
+
+// ------------------------------------------------------------------ against the plain forms
+
+// The fill, blocks and ellipses work on whole bytes and words; on random
+// pictures, patterns, viewports, places and sizes they must leave every pixel
+// (hidden bytes included) as the plain pixel-by-pixel forms do.
+class GraphicsAgainstReference : public Graphics {
+ protected:
+  std::mt19937 rng{2024};
+
+  int Between(int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); }
+
+  // A viewport for a trial: half the time the whole screen.
+  services::Viewport SomeViewport() {
+    services::Viewport v;
+    if (rng() % 2 == 0) {
+      const int xa = Between(0, kW - 1), ya = Between(0, kH - 1);
+      int xb = Between(0, kW - 1), yb = Between(0, kH - 1);
+      if (xb == xa) xb = xa == 0 ? 1 : 0;
+      if (yb == ya) yb = ya == 0 ? 1 : 0;
+      v = {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+    }
+    sv.SetViewport({double(v.x1), double(v.y1)}, {double(v.x2), double(v.y2)});
+    return v;
+  }
+
+  // Pictures of the kinds fills meet: noise of any density; lines and boxes;
+  // corridors carved out of a full screen; rectangles that already show the
+  // pattern (where the stop rule decides).
+  void SomePicture(const std::string& pattern) {
+    switch (rng() % 4) {
+      case 0:
+        Noise(rng(), Between(3, 75));
+        break;
+      case 1:
+        Noise(rng(), 0);
+        for (int i = Between(5, 60); i > 0; --i)
+          sv.DrawLine({double(Between(0, kW)), double(Between(0, kH))},
+                      {double(Between(0, kW)), double(Between(0, kH))}, 1.0, std::nullopt,
+                      double(Between(0, 2)));
+        break;
+      case 2:
+        Noise(rng(), 100);
+        for (int i = Between(10, 120); i > 0; --i) {
+          const int x = Between(0, kW - 1), y = Between(0, kH - 1), w = Between(0, 2);
+          const bool across = rng() % 2 == 0;
+          sv.DrawLine({double(x), double(y)},
+                      {double(across ? Between(0, kW - 1) : x + w),
+                       double(across ? y + w : Between(0, kH - 1))},
+                      0.0, std::nullopt, 2.0);
+        }
+        break;
+      default:
+        Noise(rng(), Between(10, 50));
+        for (int i = Between(1, 12); i > 0; --i) {
+          const int x1 = Between(0, kW - 1), y1 = Between(0, kH - 1);
+          const int x2 = Between(x1, std::min(kW - 1, x1 + 200)), y2 = Between(y1, kH - 1);
+          for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+              Set(x, y, (static_cast<std::uint8_t>(pattern[y % pattern.size()]) >> BitOf(x)) & 1);
+        }
+        break;
+    }
+  }
+
+  std::string SomePattern() {
+    static const int kLengths[] = {1, 1, 2, 2, 3, 4, 8, 8, 13, 64};
+    const int n = kLengths[rng() % std::size(kLengths)];
+    static const std::uint8_t kBytes[] = {0x00, 0x00, 0xFF, 0xFF, 0x55, 0xAA, 0x0F, 0x81};
+    std::string pattern;
+    for (int i = 0; i < n; ++i)
+      pattern += static_cast<char>(rng() % 3 == 0 ? rng() : kBytes[rng() % std::size(kBytes)]);
+    return pattern;
+  }
+};
+
+TEST_F(GraphicsAgainstReference, FillsLeaveThePixelsOfThePlainFill) {
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::string pattern = SomePattern();
+    SomePicture(pattern);
+    const services::Viewport v = SomeViewport();
+    // The seed mostly inside the viewport, mostly not of the border colour.
+    const bool anywhere = rng() % 10 == 0;
+    const int x = anywhere ? Between(0, kW - 1) : Between(v.x1, v.x2);
+    const int y = anywhere ? Between(0, kH - 1) : Between(v.y1, v.y2);
+    const bool border = rng() % 10 == 0 ? rng() % 2 == 0 : !At(x, y);
+    // A small pending store now and then, to meet failure 7 halfway.
+    const std::size_t limit = rng() % 3 == 0 ? static_cast<std::size_t>(Between(1, 100)) : 1u << 20;
+    Memory want = memory();
+    const bool inside = x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
+    const bool wantDone =
+        !inside || testing::reference::PatternFill(want, v, pattern, border, limit).Run(x, y);
+    sv.SetFillStoreLimit(limit);
+    int failure = 0;
+    try {
+      sv.PatternFill({double(x), double(y)}, pattern, border);
+    } catch (const Failure& f) {
+      failure = f.number;
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": seed " + std::to_string(x) + "," +
+                 std::to_string(y) + ", " + std::to_string(pattern.size()) + " pattern rows");
+    ASSERT_EQ(failure, wantDone ? 0 : 7);
+    ASSERT_TRUE(memory() == want) << testing::ScreenDifferences(memory(), want);
+  }
+}
+
+TEST_F(GraphicsAgainstReference, GetBlockCopiesRandomRectanglesBitForBit) {
+  for (int trial = 0; trial < 600; ++trial) {
+    Noise(rng());
+    const int kind = Between(0, 2);
+    const int width = kind == 0 ? Between(1, 16) : kind == 1 ? Between(17, 100) : Between(540, kW);
+    const int x = Between(0, kW - width), y = Between(0, kH - 1);
+    const int height = rng() % 2 ? Between(1, std::min(12, kH - y)) : Between(1, kH - y);
+    const int rowBytes = (width + 7) / 8;
+    const std::size_t bytes = static_cast<std::size_t>(4 + height * rowBytes);
+    // The span holds exactly the block; what lies after it must stay.
+    Block array((bytes + 1) / 2 + 3);
+    for (auto& e : array) e = static_cast<std::int16_t>(rng());
+    const Block before = array;
+    sv.GetBlock({double(x), double(y)}, {double(x + width - 1), double(y + height - 1)},
+                std::span(array).first((bytes + 1) / 2));
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " at " +
+                 std::to_string(x) + "," + std::to_string(y));
+    ASSERT_EQ(array[0], width);
+    ASSERT_EQ(array[1], height);
+    for (int r = 0; r < height; ++r)
+      for (int c = 0; c < rowBytes * 8; ++c)
+        ASSERT_EQ(testing::reference::BlockBit(
+                      array, static_cast<std::size_t>(r * rowBytes + c / 8), c % 8),
+                  c < width && At(x + c, y + r))
+            << "row " << r << ", bit " << c;
+    if (bytes % 2) {
+      ASSERT_EQ(static_cast<std::uint16_t>(array[bytes / 2]) >> 8,
+                static_cast<std::uint16_t>(before[bytes / 2]) >> 8);
+    }
+    ASSERT_TRUE(std::equal(array.end() - 3, array.end(), before.end() - 3));
+  }
+}
+
+TEST_F(GraphicsAgainstReference, PutBlockCombinesRandomBlocksBitForBit) {
+  for (int trial = 0; trial < 1000; ++trial) {
+    const int kind = Between(0, 3);
+    const int width = kind == 0   ? Between(1, 16)
+                      : kind == 1 ? Between(17, 100)
+                      : kind == 2 ? Between(540, kW)
+                                  : 15;  // the crosshair
+    const int height = kind == 3 ? 9 : rng() % 2 ? Between(1, 12) : Between(1, kH);
+    const int x = Between(0, kW - width), y = Between(0, kH - height);
+    const int action = Between(0, 4);
+    // Exactly as many elements as the block needs, padding bits set at random.
+    const Block block = MakeBlock(
+        width, height, [&](int, int) { return rng() % 2 == 0; }, rng() % 2 == 0);
+    Noise(rng());
+    const Memory want = testing::reference::PutBlock(memory(), x, y, block, action);
+    sv.PutBlock({double(x), double(y)}, block, action);
+    ASSERT_TRUE(memory() == want) << width << " x " << height << " at " << x << "," << y
+                                  << ", action " << action << ": "
+                                  << testing::ScreenDifferences(memory(), want);
+  }
+}
+
+TEST_F(GraphicsAgainstReference, EllipsesLeaveThePixelsOfThePlainWalk) {
+  for (int trial = 0; trial < 400; ++trial) {
+    Noise(rng());
+    const services::Viewport v = SomeViewport();
+    const bool near = rng() % 2 == 0;
+    const int cx = near || rng() % 2 ? Between(-32768, 32767) : Between(-50, kW + 50);
+    const int cy = near || rng() % 2 ? Between(-32768, 32767) : Between(-50, kH + 50);
+    // Aspect k/256 (or 256/k above 1): the shorter radius is radius * k / 256.
+    const int k = Between(0, 256);
+    const bool taller = k > 0 && rng() % 3 == 0;
+    int radius = rng() % 2 ? Between(0, 400) : Between(0, 32767);
+    if (near) {
+      // An outline that passes close by a pixel of the viewport (or just off it).
+      const double px = Between(v.x1 - 2, v.x2 + 2) - cx, py = Between(v.y1 - 2, v.y2 + 2) - cy;
+      const double q = k / 256.0;
+      const double r = taller ? std::hypot(px / q, py) : std::hypot(px, py / std::max(q, 1e-9));
+      radius = std::clamp(static_cast<int>(r) + Between(-2, 2), 0, 32767);
+    }
+    const int shorter = static_cast<int>(std::nearbyint(radius * k / 256.0));
+    const bool on = rng() % 2 == 0;
+    Memory want = memory();
+    testing::reference::Ellipse(want, v, cx, cy, taller ? shorter : radius,
+                                taller ? radius : shorter, on);
+    sv.DrawCircle({double(cx), double(cy)}, radius, on ? 1.0 : 0.0, taller ? 256.0 / k : k / 256.0);
+    ASSERT_TRUE(memory() == want) << "trial " << trial << ": centre " << cx << "," << cy
+                                  << " radius " << radius << " k " << k << (taller ? " taller" : "")
+                                  << ": " << testing::ScreenDifferences(memory(), want);
+  }
 }
 
 // ------------------------------------------------------------------ failures

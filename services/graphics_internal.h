@@ -1,0 +1,129 @@
+// What the graphics services' units share: the rows of display memory in
+// mode 2 read as big-endian 64-bit words (the leftmost pixel in the top bit),
+// and the entry points of the pattern fill and the block rows.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/adapter.h"
+#include "services/services.h"
+
+// The hot loops of the graphics services are built twice on x86-64, once
+// for the baseline and once for processors with AVX2, BMI2 and LZCNT; the
+// loader picks one when the program starts. Such a function is declared
+// once, where it is defined, and reached through a plain function there.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define ZUMBRIX_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ZUMBRIX_HOT_LOOP
+#endif
+
+namespace zumbrix::services::graphics {
+
+constexpr int kRowBytes = platform::kScreenWidth / 8;
+
+inline std::uint8_t* RowOf(platform::Adapter& a, int y) {
+  return a.memory.data() + platform::Adapter::PixelByte(0, y);
+}
+
+// The bits of pixel x's byte from x to the byte's right end, and from the
+// byte's left end to x.
+inline std::uint8_t BitsFrom(int x) {
+  return static_cast<std::uint8_t>(0xFF >> (x & 7));
+}
+inline std::uint8_t BitsTo(int x) {
+  return static_cast<std::uint8_t>(0xFF << (7 - (x & 7)));
+}
+
+// Eight bytes as one word whose top bit is the first byte's top bit.
+inline std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+inline void StoreWord(std::uint8_t* p, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+// The bits of the pixels from..to (0-63) of a word.
+inline std::uint64_t WordBits(int from, int to) {
+  return (~std::uint64_t{0} >> from) & (~std::uint64_t{0} << (63 - to));
+}
+
+// A pattern byte repeated along a word.
+inline std::uint64_t Repeated(std::uint8_t pattern) {
+  return std::uint64_t{pattern} * 0x0101010101010101u;
+}
+
+// Replaces pixels l..r of a row with the pattern byte repeated along it.
+// True when that changed any pixel.
+inline bool PaintSpan(std::uint8_t* row, int l, int r, std::uint8_t pattern) {
+  const int first = l >> 6, last = r >> 6;
+  const std::uint64_t p = Repeated(pattern);
+  const auto put = [&](int i, std::uint64_t mask) {
+    const std::uint64_t w = LoadWord(row + 8 * i);
+    const std::uint64_t changed = (w ^ p) & mask;
+    StoreWord(row + 8 * i, w ^ changed);
+    return changed;
+  };
+  if (first == last) return put(first, WordBits(l & 63, r & 63)) != 0;
+  std::uint64_t changed = put(first, WordBits(l & 63, 63));
+  // Whole words: the repeated byte reads the same in either byte order.
+  for (int i = first + 1; i < last; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, row + 8 * i, 8);
+    changed |= w ^ p;
+    std::memcpy(row + 8 * i, &p, 8);
+  }
+  return (changed | put(last, WordBits(0, r & 63))) != 0;
+}
+
+// The same for a whole row, in fixed-size steps.
+inline bool PaintWholeRow(std::uint8_t* row, std::uint8_t pattern) {
+  const std::uint64_t p = Repeated(pattern);
+  std::uint64_t changed = 0;
+  for (int i = 0; i < kRowBytes / 8; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, row + 8 * i, 8);
+    changed |= w ^ p;
+    std::memcpy(row + 8 * i, &p, 8);
+  }
+  return changed != 0;
+}
+
+// The pattern fill from (x, y) inside the viewport; `border` is the colour
+// that bounds it. False when more than `limit` runs had to wait: what was
+// painted stays.
+bool FillRuns(platform::Adapter& a, const Viewport& v, int x, int y, std::string_view pattern,
+              bool border, std::size_t limit);
+
+// Copies the block (x, y, width, height) of the screen into `out`: rows of
+// whole bytes, the unused low bits of each row's last byte 0.
+void ReadBlockRows(const platform::Adapter& a, int x, int y, int width, int height,
+                   std::uint8_t* out);
+
+// Combines the block's rows with the screen at (x, y) by the action. The byte
+// before `bytes` is read too (and left out), and up to `readable` bytes from
+// `bytes` on: the rows and what follows them in the array. Blocks of up to
+// 64 bits a row with their shift go a row a word, by action and bytes a row
+// (1-8); wider ones a chunk of 32 bytes at a time.
+using NarrowPut = void (*)(std::uint8_t* memory, int x, int y, int width, int height,
+                           const std::uint8_t* bytes);
+extern const std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts;
+void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
+                      const std::uint8_t* bytes, int readable, BlockAction action);
+
+inline void PutBlockRows(platform::Adapter& a, int x, int y, int width, int height,
+                         const std::uint8_t* bytes, int readable, BlockAction action) {
+  if ((x & 7) + width > 64)
+    return PutWideBlockRows(a.memory.data(), x, y, width, height, bytes, readable, action);
+  kNarrowPuts[action][(width + 7) / 8 - 1](a.memory.data(), x, y, width, height, bytes);
+}
+
+}  // namespace zumbrix::services::graphics
