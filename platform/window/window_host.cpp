@@ -355,6 +355,9 @@ void CannotOpen(std::ostream& errors, const std::string& reason) {
 }  // namespace
 
 int RunWindow(const Options& options, const Program& program, std::ostream& errors) {
+  // Before the window shows: a stop asked for as soon as it can be seen is
+  // taken at the program's first call, not as a kill.
+  StopSignals signals;
   SdlVideo video;
   if (!video.ok()) {
     CannotOpen(errors, SDL_GetError());
@@ -371,7 +374,6 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
   if (!traceOutput.Open(options.traceFile, errors)) return 2;
   std::FILE* trace = traceOutput.get();
 
-  StopSignals signals;
   WindowHost host(*display, trace);
   Machine machine(host, Disk(options.drive, options.resources));
   machine.printer().PrintThrough(options.printer);
