@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps
   dpkg-dev file
+  clang libclang-rt-14-dev
 )
 
 missing=()
