@@ -54,10 +54,6 @@ void Services::Fail(int number) {
   throw Failure{number};
 }
 
-void Services::TraceNotYetBuilt(std::string_view routine) {
-  machine_.host().Trace("unbuilt " + std::string(routine));
-}
-
 int Services::Integer(double value) {
   // nearbyint follows the default rounding mode: to nearest, ties to even.
   const double rounded = std::nearbyint(value);

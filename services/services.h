@@ -78,9 +78,6 @@ class Services {
   // Traces and throws failure `number`.
   [[noreturn]] void Fail(int number);
 
-  // Marks in the trace a routine of the program that is not built yet.
-  void TraceNotYetBuilt(std::string_view routine);
-
   // Graphics screen.
   void SetForegroundColour(double colour);
   void SetViewport(Point corner1, Point corner2);

@@ -26,9 +26,6 @@ int EndOnUnhandledFailure(Editor& e, const Failure& failure) {
   return 1;
 }
 
-constexpr int kNotYetBuiltTone = 440;
-constexpr double kNotYetBuiltTicks = 2;
-
 }  // namespace
 
 Editor::Editor(services::Services& services) : sv(services) {
@@ -64,12 +61,6 @@ int Editor::Run(std::string_view startPicture) {
       failed = failure;
     }
   }
-}
-
-void NotYetBuilt(Editor& e, std::string_view routine) {
-  e.sv.TraceNotYetBuilt(routine);
-  // A fixed length, so it is heard with the sound effects off too.
-  e.sv.Sound(kNotYetBuiltTone, kNotYetBuiltTicks);
 }
 
 }  // namespace zumbrix

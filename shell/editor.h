@@ -25,8 +25,4 @@ class Editor {
   EditorState st;  // ResetProgram makes it fresh
 };
 
-// A routine whose screens are not built yet: the trace names it, a tone is
-// heard, and it returns to its caller.
-void NotYetBuilt(Editor& e, std::string_view routine);
-
 }  // namespace zumbrix
