@@ -14,7 +14,8 @@ inline constexpr int kScreenHeight = 200;
 inline constexpr int kTextRows = 25;
 
 struct Adapter {
-  std::array<std::uint8_t, kDisplayBytes> memory{};
+  // On a cache line, as the block moves and the fills read it 32 bytes at a time.
+  alignas(64) std::array<std::uint8_t, kDisplayBytes> memory{};
   int mode = 0;      // 0 text, 1 320x200 four colours, 2 640x200 two colours
   int columns = 80;  // text columns of the mode in force
   // False for an adapter without the graphics modes (a monochrome card).
