@@ -30,13 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the resource screens are: beside an installed program
-// (PREFIX/bin/zumbrix -> PREFIX/share/zumbrix), else in the build tree.
+// Where the resource screens are: beside an installed program, wherever it
+// was installed (PREFIX/bin/zumbrix -> PREFIX/share/zumbrix), else in the
+// build tree.
 fs::path DefaultResources() {
   std::error_code error;
   const fs::path exe = zumbrix::platform::RunningProgram();
   if (!exe.empty()) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "zumbrix";
+    const fs::path installed = exe.parent_path() / ZUMBRIX_RESOURCES_FROM_PROGRAM;
     if (fs::exists(installed / "ZUMB.001", error)) return installed;
   }
   if (fs::exists(fs::path(ZUMBRIX_BUILD_RESOURCES) / "ZUMB.001", error))
@@ -46,13 +47,15 @@ fs::path DefaultResources() {
 
 #if !ZUMBRIX_WINDOW_PROGRAM
 // The window program: beside this one in the build tree, else where it is
-// installed.
+// installed beside this one (PREFIX/bin/zumbrix ->
+// PREFIX/libexec/zumbrix/zumbrix-window), whatever the prefix.
 fs::path WindowProgram() {
   std::error_code error;
   const fs::path exe = zumbrix::platform::RunningProgram();
   if (!exe.empty()) {
-    const fs::path beside = exe.parent_path() / "zumbrix-window";
-    if (fs::exists(beside, error)) return beside;
+    for (const fs::path& place : {exe.parent_path() / "zumbrix-window",
+                                  exe.parent_path() / ZUMBRIX_WINDOW_PROGRAM_FROM_PROGRAM})
+      if (fs::exists(place, error)) return place;
   }
   return ZUMBRIX_INSTALLED_WINDOW_PROGRAM;
 }

@@ -85,6 +85,14 @@ TEST(Package, InstallsRunsAndIsRemoved) {
   EXPECT_EQ(menu.status, 0) << menu.output;
   EXPECT_NE(Slurp(elsewhere / "screen.txt").find("-*- Main Menu -*-"), std::string::npos);
 
+  // It finds its window program where it was installed, whatever the prefix
+  // it was built for: the window program itself says it has no display.
+  const CommandResult window =
+      RunCommand("cd " + Quoted(elsewhere) + " && env -u WAYLAND_DISPLAY DISPLAY=:65534 " +
+                 "SDL_VIDEODRIVER=x11 " + program + " --mute");
+  EXPECT_EQ(window.status, 1) << window.output;
+  EXPECT_NE(window.output.find("cannot open a window"), std::string::npos) << window.output;
+
   const CommandResult removed = RunCommand(dpkg + " -r zumbrix");
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_FALSE(fs::exists(root / "usr/bin/zumbrix"));
