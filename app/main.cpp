@@ -147,19 +147,26 @@ int main(int argc, char** argv) {
       "convert", "convert IN to OUT: a picture file to a PNG, or a PNG to a picture file");
   converting->add_option("in", convert.in, "a picture file or a PNG image")->required();
   converting->add_option("out", convert.out, "the file to write, whole or not at all")->required();
-  converting->add_flag("--display", convert.display,
-                       "picture to PNG: as the window shows it, 640 x 480 in the foreground "
-                       "colour, instead of the 640 x 200 picture in 1-bit grey");
+  converting->footer(
+      "What IN is comes from its contents, not its name. Errors: one line, exit status 1. See "
+      "zumbrix(1).");
+  CLI::Option* display =
+      converting->add_flag("--display", convert.display,
+                           "picture to PNG: as the window shows it, 640 x 480 in the foreground "
+                           "colour, instead of the 640 x 200 picture in 1-bit grey");
   converting->add_option("--colour", convert.colour, "the foreground colour of --display")
       ->check(CLI::Range(1, 15))
-      ->capture_default_str();
+      ->capture_default_str()
+      ->needs(display);
+  CLI::Option* threshold = converting
+                               ->add_option("--threshold", convert.threshold,
+                                            "PNG to picture: grey from N up (0-255) is foreground")
+                               ->check(CLI::Range(0, 255))
+                               ->capture_default_str();
   converting
-      ->add_option("--threshold", convert.threshold,
-                   "PNG to picture: grey from N up (0-255) is foreground")
-      ->check(CLI::Range(0, 255))
-      ->capture_default_str();
-  converting->add_flag("--dither", convert.dither,
-                       "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold");
+      ->add_flag("--dither", convert.dither,
+                 "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold")
+      ->excludes(threshold);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -88,8 +88,8 @@ void Services::RestartProgram() {
   throw ProgramRestart{};
 }
 
-void Services::EndProgram() {
-  throw ProgramEnd{0};
+void Services::EndProgram(int code) {
+  throw ProgramEnd{code};
 }
 
 }  // namespace zumbrix::services

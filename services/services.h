@@ -113,7 +113,9 @@ class Services {
   void SetResetHook(std::function<void()> hook) { resetHook_ = std::move(hook); }
   void ResetProgram();
   [[noreturn]] void RestartProgram();
-  [[noreturn]] void EndProgram();
+  // Ends the program with exit code `code`: 0 when a person leaves, 1 for a
+  // start-up that cannot go on (a script or a desktop then sees it failed).
+  [[noreturn]] void EndProgram(int code = 0);
 
   // The limit PatternFill keeps its pending runs within (failure 7 past it).
   void SetFillStoreLimit(std::size_t runs) { fillStoreLimit_ = runs; }

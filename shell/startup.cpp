@@ -61,7 +61,7 @@ void AbortNoGraphics(Editor& e) {
   e.sv.PrintLine("");
   e.sv.PrintLine("  - ZUMBRIX ABORTED - CANNOT INITIALIZE  640 * 200 * 2  MODE -");
   e.sv.PrintLine("");
-  e.sv.EndProgram();
+  e.sv.EndProgram(kAbortedStatus);
 }
 
 void AbortMissingFile(Editor& e) {
@@ -78,7 +78,7 @@ void AbortMissingFile(Editor& e) {
   sv.PrintLine("  Program aborted - one of the files required for running was not found.");
   sv.PrintLine("");
   sv.PrintLine("");
-  sv.EndProgram();
+  sv.EndProgram(kAbortedStatus);
 }
 
 }  // namespace zumbrix::shell

@@ -16,6 +16,8 @@ namespace zumbrix::shell {
 void StartUp(Editor& e, std::string_view picture = {});
 
 // The fatal stops: the graphics mode cannot be set; the title screen is missing.
+// Each leaves its message on the screen and ends the program with this status.
+inline constexpr int kAbortedStatus = 1;
 void AbortNoGraphics(Editor& e);
 void AbortMissingFile(Editor& e);
 

@@ -208,7 +208,9 @@ TEST(Convert, ErrorsAreOneLineAndWriteNothing) {
   EXPECT_EQ(Shell(program + " convert '" + (folder.path() / "notes.txt").string() + "' x.png 2>&1")
                 .status,
             1);
-  EXPECT_EQ(Shell(program + " convert --threshold 300 a b 2>&1").status, 2);
+  // A bad option, or options that contradict each other or do not apply.
+  for (const char* options : {"--threshold 300", "--dither --threshold 10", "--colour 3"})
+    EXPECT_EQ(Shell(program + " convert " + options + " a b 2>&1").status, 2) << options;
 }
 
 }  // namespace

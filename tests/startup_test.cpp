@@ -136,8 +136,9 @@ TEST(StartUpRun, TraceAndTitleUntilAKeyTypedAfterStartUp) {
 TEST(StartUpRun, AMissingTitleScreenAbortsWithOneBeep) {
   TempFolder empty;
   const RunResult run = RunScript(" ", {.drive = {}, .resources = empty.path(), .atEnd = {}});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "mode 0 80", "beep", "end 0"}));
+  // A start that cannot go on is a failure to whoever started it.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"mode 2 80", "mode 0 80", "beep", "end 1"}));
   std::string bar = "       Zumbrix Version 1.00";
   bar.resize(79, ' ');
   EXPECT_EQ(run.Row(1).substr(0, 79), bar);
@@ -155,8 +156,8 @@ TEST(StartUpRun, AnAdapterWithoutGraphicsAbortsAtTheModeSwitch) {
     machine.adapter().graphicsCapable = false;
     return RunEditor(machine);
   });
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.trace, (std::vector<std::string>{"fail 5", "beep", "end 0"}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.trace, (std::vector<std::string>{"fail 5", "beep", "end 1"}));
   EXPECT_EQ(run.Row(1), std::string(80, ' '));
   const std::string aborted = "  - ZUMBRIX ABORTED - CANNOT INITIALIZE  640 * 200 * 2  MODE -";
   EXPECT_EQ(run.Row(2), aborted + std::string(80 - aborted.size(), ' '));

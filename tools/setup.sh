@@ -30,5 +30,9 @@ build=$1
 shift
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null
+  cmake --build "$build"
+else
+  # Once built, only what a rebuild has to say: no progress, nothing when
+  # nothing changed.
+  cmake --build "$build" -- --quiet | sed '/^ninja: no work to do\.$/d'
 fi
-cmake --build "$build"
