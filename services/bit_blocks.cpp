@@ -71,7 +71,7 @@ template <int Action, typename T>
 // pixels (1-7) to the right.
 class Shift {
  public:
-  explicit Shift(int s) : s_(s) {
+  [[gnu::always_inline]] explicit Shift(int s) : s_(s) {
     // Named bytes: a cast in the expression would make it an int to the
     // vector's scalar rule.
     const auto low = static_cast<std::uint8_t>(0xFF >> s);
@@ -197,7 +197,7 @@ namespace {
 
 // Rows of more than 32 screen bytes; Masked when the first or last byte is
 // only partly the block's.
-template <int Action, bool Masked>
+template <int Action, bool Masked, bool TwoChunks>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
                                                int height, const BlockSource& source) {
   const int s = x & 7;
@@ -229,22 +229,29 @@ template <int Action, bool Masked>
     Store(dst, combined);
   };
   const int lastAt = n - kChunk;
-  ForEachRowByField(height, [&](int r) {
-    std::uint8_t* dst = memory + Adapter::PixelByte(x, y + r);
-    const std::uint8_t* src = source.Row(r);
+  const auto row = [&](std::uint8_t* dst, const std::uint8_t* src) {
     // The last chunk may overlap the one before: it is worked out from the
     // screen as it was.
     Chunk lastScreen{}, lastBlock;
     if constexpr (kReads) Load(lastScreen, dst + lastAt);
     blockChunk(lastBlock, src + lastAt);
-    for (int k = 0; k < lastAt; k += kChunk) {
+    if constexpr (TwoChunks) {
       Chunk screen{}, block;
-      if constexpr (kReads) Load(screen, dst + k);
-      blockChunk(block, src + k);
-      put(dst + k, block, screen, k == 0 ? firstChunkMask : fullMask);
+      if constexpr (kReads) Load(screen, dst);
+      blockChunk(block, src);
+      put(dst, block, screen, firstChunkMask);
+    } else {
+      for (int k = 0; k < lastAt; k += kChunk) {
+        Chunk screen{}, block;
+        if constexpr (kReads) Load(screen, dst + k);
+        blockChunk(block, src + k);
+        put(dst + k, block, screen, k == 0 ? firstChunkMask : fullMask);
+      }
     }
     put(dst + lastAt, lastBlock, lastScreen, lastChunkMask);
-  });
+  };
+  ForEachRowByField(height,
+                    [&](int r) { row(memory + Adapter::PixelByte(x, y + r), source.Row(r)); });
 }
 
 // A row of at most 32 screen bytes: one chunk, masked to the row's bytes.
@@ -359,12 +366,15 @@ template <int Action>
   } else if (n <= kChunk) {
     PutShortRows<Action>(memory, x, y, width, height,
                          BlockSource(bytes, rowBytes, height, kChunk, readable));
-  } else if (BitsFrom(x) == 0xFF && BitsTo(x + width - 1) == 0xFF) {
-    PutWideRows<Action, false>(memory, x, y, width, height,
-                               BlockSource(bytes, rowBytes, height, n, readable));
   } else {
-    PutWideRows<Action, true>(memory, x, y, width, height,
-                              BlockSource(bytes, rowBytes, height, n, readable));
+    const BlockSource source(bytes, rowBytes, height, n, readable);
+    const bool masked = BitsFrom(x) != 0xFF || BitsTo(x + width - 1) != 0xFF;
+    if (n <= 2 * kChunk) {
+      if (masked) return PutWideRows<Action, true, true>(memory, x, y, width, height, source);
+      return PutWideRows<Action, false, true>(memory, x, y, width, height, source);
+    }
+    if (masked) return PutWideRows<Action, true, false>(memory, x, y, width, height, source);
+    PutWideRows<Action, false, false>(memory, x, y, width, height, source);
   }
 }
 
