@@ -195,13 +195,15 @@ constexpr std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts{
 
 namespace {
 
-// Rows of more than 32 screen bytes; Masked when the first or last byte is
-// only partly the block's.
-template <int Action, bool Masked, bool TwoChunks>
+// Rows of more than 32 screen bytes, in chunks from the row's first byte on,
+// the first and last masked to the row's bits. The last chunk reaches past
+// the row's end (into bytes it keeps as they are) rather than overlapping
+// the one before it: chunks off the row's 16-byte grid take about twice as
+// long.
+template <int Action, bool TwoChunks>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
-                                               int height, const BlockSource& source) {
+                                               int height, const BlockSource& source, int n) {
   const int s = x & 7;
-  const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;  // screen bytes a row
   const Shift shift(s == 0 ? 1 : s);
   const auto blockChunk = [&](Chunk& v, const std::uint8_t* p) {
     if (s == 0) {
@@ -210,48 +212,32 @@ template <int Action, bool Masked, bool TwoChunks>
       shift.Right(v, p);
     }
   };
-  // The masks of the row's first chunk, which starts at its first byte, and
-  // of its last, which ends at its last byte.
+  const int lastAt = (n - 1) / kChunk * kChunk;
   constexpr std::uint8_t kAll = 0xFF;
-  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask = firstChunkMask, fullMask = firstChunkMask;
+  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask{};
   firstChunkMask[0] = BitsFrom(x);
-  lastChunkMask[kChunk - 1] = BitsTo(x + width - 1);
-  // The screen's bytes are read only where the action or a mask needs them.
-  constexpr bool kReads = Masked || (Action != kCopy && Action != kInvert);
-  const auto put = [&](std::uint8_t* dst, const Chunk& block, const Chunk& screen,
-                       const Chunk& mask) {
-    Chunk combined = screen;
-    if constexpr (Masked) {
-      CombineMasked<Action>(combined, block, mask);
+  for (int k = 0; k < n - lastAt; ++k) lastChunkMask[k] = kAll;
+  lastChunkMask[n - lastAt - 1] = BitsTo(x + width - 1);
+  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const Chunk* mask) {
+    Chunk screen{}, block;
+    if (mask != nullptr || (Action != kCopy && Action != kInvert)) Load(screen, dst);
+    blockChunk(block, src);
+    if (mask != nullptr) {
+      CombineMasked<Action>(screen, block, *mask);
     } else {
-      Combine<Action>(combined, block);
+      Combine<Action>(screen, block);
     }
-    Store(dst, combined);
+    Store(dst, screen);
   };
-  const int lastAt = n - kChunk;
-  const auto row = [&](std::uint8_t* dst, const std::uint8_t* src) {
-    // The last chunk may overlap the one before: it is worked out from the
-    // screen as it was.
-    Chunk lastScreen{}, lastBlock;
-    if constexpr (kReads) Load(lastScreen, dst + lastAt);
-    blockChunk(lastBlock, src + lastAt);
-    if constexpr (TwoChunks) {
-      Chunk screen{}, block;
-      if constexpr (kReads) Load(screen, dst);
-      blockChunk(block, src);
-      put(dst, block, screen, firstChunkMask);
-    } else {
-      for (int k = 0; k < lastAt; k += kChunk) {
-        Chunk screen{}, block;
-        if constexpr (kReads) Load(screen, dst + k);
-        blockChunk(block, src + k);
-        put(dst + k, block, screen, k == 0 ? firstChunkMask : fullMask);
-      }
+  ForEachRowByField(height, [&](int r) {
+    std::uint8_t* dst = memory + Adapter::PixelByte(x, y + r);
+    const std::uint8_t* src = source.Row(r);
+    put(dst, src, &firstChunkMask);
+    if constexpr (!TwoChunks) {
+      for (int k = kChunk; k < lastAt; k += kChunk) put(dst + k, src + k, nullptr);
     }
-    put(dst + lastAt, lastBlock, lastScreen, lastChunkMask);
-  };
-  ForEachRowByField(height,
-                    [&](int r) { row(memory + Adapter::PixelByte(x, y + r), source.Row(r)); });
+    put(dst + lastAt, src + lastAt, &lastChunkMask);
+  });
 }
 
 // A row of at most 32 screen bytes: one chunk, masked to the row's bytes.
@@ -367,14 +353,10 @@ template <int Action>
     PutShortRows<Action>(memory, x, y, width, height,
                          BlockSource(bytes, rowBytes, height, kChunk, readable));
   } else {
-    const BlockSource source(bytes, rowBytes, height, n, readable);
-    const bool masked = BitsFrom(x) != 0xFF || BitsTo(x + width - 1) != 0xFF;
-    if (n <= 2 * kChunk) {
-      if (masked) return PutWideRows<Action, true, true>(memory, x, y, width, height, source);
-      return PutWideRows<Action, false, true>(memory, x, y, width, height, source);
-    }
-    if (masked) return PutWideRows<Action, true, false>(memory, x, y, width, height, source);
-    PutWideRows<Action, false, false>(memory, x, y, width, height, source);
+    // The reads reach to the end of the last chunk.
+    const BlockSource source(bytes, rowBytes, height, ((n - 1) / kChunk + 1) * kChunk, readable);
+    if (n <= 2 * kChunk) return PutWideRows<Action, true>(memory, x, y, width, height, source, n);
+    PutWideRows<Action, false>(memory, x, y, width, height, source, n);
   }
 }
 

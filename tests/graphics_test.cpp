@@ -1035,12 +1035,14 @@ TEST_F(GraphicsAgainstReference, GetBlockCopiesRandomRectanglesBitForBit) {
 
 TEST_F(GraphicsAgainstReference, PutBlockCombinesRandomBlocksBitForBit) {
   for (int trial = 0; trial < 1000; ++trial) {
-    const int kind = Between(0, 3);
+    // Rows of one word, of one chunk, of two, of more, and the crosshair.
+    const int kind = Between(0, 4);
     const int width = kind == 0   ? Between(1, 16)
                       : kind == 1 ? Between(17, 100)
-                      : kind == 2 ? Between(540, kW)
-                                  : 15;  // the crosshair
-    const int height = kind == 3 ? 9 : rng() % 2 ? Between(1, 12) : Between(1, kH);
+                      : kind == 2 ? Between(101, 539)
+                      : kind == 3 ? Between(540, kW)
+                                  : 15;
+    const int height = kind == 4 ? 9 : rng() % 2 ? Between(1, 12) : Between(1, kH);
     const int x = Between(0, kW - width), y = Between(0, kH - height);
     const int action = Between(0, 4);
     // Exactly as many elements as the block needs, padding bits set at random.
