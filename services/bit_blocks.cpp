@@ -71,7 +71,7 @@ template <int Action, typename T>
 // pixels (1-7) to the right.
 class Shift {
  public:
-  explicit Shift(int s) : s_(s) {
+  [[gnu::always_inline]] explicit Shift(int s) : s_(s) {
     // Named bytes: a cast in the expression would make it an int to the
     // vector's scalar rule.
     const auto low = static_cast<std::uint8_t>(0xFF >> s);
@@ -195,13 +195,15 @@ constexpr std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts{
 
 namespace {
 
-// Rows of more than 32 screen bytes; Masked when the first or last byte is
-// only partly the block's.
-template <int Action, bool Masked>
+// Rows of more than 32 screen bytes, in chunks from the row's first byte on,
+// the first and last masked to the row's bits. The last chunk reaches past
+// the row's end (into bytes it keeps as they are) rather than overlapping
+// the one before it: chunks off the row's 16-byte grid take about twice as
+// long.
+template <int Action, bool TwoChunks>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
-                                               int height, const BlockSource& source) {
+                                               int height, const BlockSource& source, int n) {
   const int s = x & 7;
-  const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;  // screen bytes a row
   const Shift shift(s == 0 ? 1 : s);
   const auto blockChunk = [&](Chunk& v, const std::uint8_t* p) {
     if (s == 0) {
@@ -210,40 +212,31 @@ template <int Action, bool Masked>
       shift.Right(v, p);
     }
   };
-  // The masks of the row's first chunk, which starts at its first byte, and
-  // of its last, which ends at its last byte.
+  const int lastAt = (n - 1) / kChunk * kChunk;
   constexpr std::uint8_t kAll = 0xFF;
-  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask = firstChunkMask, fullMask = firstChunkMask;
+  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask{};
   firstChunkMask[0] = BitsFrom(x);
-  lastChunkMask[kChunk - 1] = BitsTo(x + width - 1);
-  // The screen's bytes are read only where the action or a mask needs them.
-  constexpr bool kReads = Masked || (Action != kCopy && Action != kInvert);
-  const auto put = [&](std::uint8_t* dst, const Chunk& block, const Chunk& screen,
-                       const Chunk& mask) {
-    Chunk combined = screen;
-    if constexpr (Masked) {
-      CombineMasked<Action>(combined, block, mask);
+  for (int k = 0; k < n - lastAt; ++k) lastChunkMask[k] = kAll;
+  lastChunkMask[n - lastAt - 1] = BitsTo(x + width - 1);
+  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const Chunk* mask) {
+    Chunk screen{}, block;
+    if (mask != nullptr || (Action != kCopy && Action != kInvert)) Load(screen, dst);
+    blockChunk(block, src);
+    if (mask != nullptr) {
+      CombineMasked<Action>(screen, block, *mask);
     } else {
-      Combine<Action>(combined, block);
+      Combine<Action>(screen, block);
     }
-    Store(dst, combined);
+    Store(dst, screen);
   };
-  const int lastAt = n - kChunk;
   ForEachRowByField(height, [&](int r) {
     std::uint8_t* dst = memory + Adapter::PixelByte(x, y + r);
     const std::uint8_t* src = source.Row(r);
-    // The last chunk may overlap the one before: it is worked out from the
-    // screen as it was.
-    Chunk lastScreen{}, lastBlock;
-    if constexpr (kReads) Load(lastScreen, dst + lastAt);
-    blockChunk(lastBlock, src + lastAt);
-    for (int k = 0; k < lastAt; k += kChunk) {
-      Chunk screen{}, block;
-      if constexpr (kReads) Load(screen, dst + k);
-      blockChunk(block, src + k);
-      put(dst + k, block, screen, k == 0 ? firstChunkMask : fullMask);
+    put(dst, src, &firstChunkMask);
+    if constexpr (!TwoChunks) {
+      for (int k = kChunk; k < lastAt; k += kChunk) put(dst + k, src + k, nullptr);
     }
-    put(dst + lastAt, lastBlock, lastScreen, lastChunkMask);
+    put(dst + lastAt, src + lastAt, &lastChunkMask);
   });
 }
 
@@ -272,47 +265,203 @@ template <int Action>
   });
 }
 
+// Whole screen rows, a field at a time. Two rows that follow each other in a
+// field are 160 bytes, five chunks that start on 32-byte boundaries when the
+// first row's index in its field is even; the middle chunk takes the end of
+// the first row and the start of the second. A row left over at either end
+// of a field goes alone, in steps that keep to the same boundaries.
+template <typename Lone, typename Pair>
+[[gnu::always_inline]] inline void ForEachWholeRowByField(int y, int height, Lone&& lone,
+                                                          Pair&& pair) {
+  for (int first = 0; first < 2 && first < height; ++first) {
+    int r = first;
+    if (((y + r) >> 1) & 1) {
+      lone(r);
+      r += 2;
+    }
+    for (; r + 2 < height; r += 4) pair(r);
+    if (r < height) lone(r);
+  }
+}
+
+// A chunk from the 16 bytes at `low` and the 16 at `high`.
+[[gnu::always_inline]] inline void LoadHalves(Chunk& v, const std::uint8_t* low,
+                                              const std::uint8_t* high) {
+  WholeRowTail l, h;
+  std::memcpy(&l, low, sizeof l);
+  std::memcpy(&h, high, sizeof h);
+  v = __builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                              18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+template <int Action>
+[[gnu::always_inline]] inline void PutChunk(std::uint8_t* dst, const Chunk& block) {
+  Chunk screen{};
+  if constexpr (Action != kCopy && Action != kInvert) Load(screen, dst);
+  Combine<Action>(screen, block);
+  Store(dst, screen);
+}
+
+template <int Action>
+[[gnu::always_inline]] inline void PutWholeRows(std::uint8_t* memory, int y, int height,
+                                                const std::uint8_t* bytes) {
+  constexpr int kHalf = kChunk / 2;
+  const auto lone = [&](int r) {
+    std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
+    const std::uint8_t* src = bytes + r * kRowBytes;
+    // 32 + 32 + 16 bytes from a boundary, or 16 + 32 + 32 up to one.
+    const int half = ((y + r) >> 1) & 1 ? 0 : 2 * kChunk;
+    WholeRowTail screen{}, block;
+    if constexpr (Action != kCopy && Action != kInvert) std::memcpy(&screen, dst + half, kHalf);
+    std::memcpy(&block, src + half, kHalf);
+    Combine<Action>(screen, block);
+    std::memcpy(dst + half, &screen, kHalf);
+    const int rest = half == 0 ? kHalf : 0;
+    Chunk b0, b1;
+    Load(b0, src + rest);
+    Load(b1, src + rest + kChunk);
+    PutChunk<Action>(dst + rest, b0);
+    PutChunk<Action>(dst + rest + kChunk, b1);
+  };
+  const auto pair = [&](int r) {
+    std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
+    const std::uint8_t* a = bytes + r * kRowBytes;
+    const std::uint8_t* b = a + 2 * kRowBytes;
+    Chunk b0, b1, b2, b3, b4;
+    Load(b0, a);
+    Load(b1, a + kChunk);
+    LoadHalves(b2, a + 2 * kChunk, b);
+    Load(b3, b + kHalf);
+    Load(b4, b + kHalf + kChunk);
+    PutChunk<Action>(dst, b0);
+    PutChunk<Action>(dst + kChunk, b1);
+    PutChunk<Action>(dst + 2 * kChunk, b2);
+    PutChunk<Action>(dst + 3 * kChunk, b3);
+    PutChunk<Action>(dst + 4 * kChunk, b4);
+  };
+  ForEachWholeRowByField(y, height, lone, pair);
+}
+
 template <int Action>
 [[gnu::always_inline]] inline void PutRows(std::uint8_t* memory, int x, int y, int width,
                                            int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
   if (x == 0 && width == platform::kScreenWidth) {
-    // Whole screen rows, in fixed-size steps, each row read whole before it
-    // is written.
-    for (int r = 0; r < height; ++r) {
-      std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
-      const std::uint8_t* src = bytes + r * kRowBytes;
-      Chunk s0{}, s1{}, b0, b1;
-      WholeRowTail s2{}, b2;
-      if constexpr (Action != kCopy && Action != kInvert) {
-        Load(s0, dst);
-        Load(s1, dst + kChunk);
-        std::memcpy(&s2, dst + 2 * kChunk, sizeof s2);
-      }
-      Load(b0, src);
-      Load(b1, src + kChunk);
-      std::memcpy(&b2, src + 2 * kChunk, sizeof b2);
-      Combine<Action>(s0, b0);
-      Combine<Action>(s1, b1);
-      Combine<Action>(s2, b2);
-      Store(dst, s0);
-      Store(dst + kChunk, s1);
-      std::memcpy(dst + 2 * kChunk, &s2, sizeof s2);
-    }
+    PutWholeRows<Action>(memory, y, height, bytes);
   } else if (n <= kChunk) {
     PutShortRows<Action>(memory, x, y, width, height,
                          BlockSource(bytes, rowBytes, height, kChunk, readable));
-  } else if (BitsFrom(x) == 0xFF && BitsTo(x + width - 1) == 0xFF) {
-    PutWideRows<Action, false>(memory, x, y, width, height,
-                               BlockSource(bytes, rowBytes, height, n, readable));
   } else {
-    PutWideRows<Action, true>(memory, x, y, width, height,
-                              BlockSource(bytes, rowBytes, height, n, readable));
+    // The reads reach to the end of the last chunk.
+    const BlockSource source(bytes, rowBytes, height, ((n - 1) / kChunk + 1) * kChunk, readable);
+    if (n <= 2 * kChunk) return PutWideRows<Action, true>(memory, x, y, width, height, source, n);
+    PutWideRows<Action, false>(memory, x, y, width, height, source, n);
   }
 }
 
 // ---------------------------------------------------------------- get
+
+// A mask of the first `n` bytes of a chunk, read from a run of set bytes
+// followed by clear ones; v keeps those bytes and takes the others from w.
+typedef std::int8_t ChunkMask __attribute__((vector_size(32)));
+constexpr auto kFirstBytes = [] {
+  std::array<std::int8_t, 2 * kChunk> bytes{};
+  for (int k = 0; k < kChunk; ++k) bytes[k] = -1;
+  return bytes;
+}();
+[[gnu::always_inline]] inline void FirstBytesMask(ChunkMask& mask, int n) {
+  std::memcpy(&mask, kFirstBytes.data() + kChunk - std::clamp(n, 0, kChunk), kChunk);
+}
+[[gnu::always_inline]] inline void Blend(Chunk& v, const Chunk& w, const ChunkMask& mask) {
+  v = mask ? v : w;
+}
+
+// Whole screen rows into the block. Its rows follow one another in its array,
+// so its bytes are written end to end in chunks that start on 32-byte
+// boundaries of memory (a store across a cache line costs about twice), with
+// an overlapping chunk at either end. A chunk that holds the end of one row
+// and the start of the next blends reads of the two rows. Two rows, 160
+// bytes, are five chunks: chunk m of the pair of rows 2p and 2p + 1 starts at
+// 160p + a + 32m, a being the first boundary's offset in the block. Which of
+// chunks 1, 2 and 4 take two rows, and where, depends only on a.
+template <bool Blend1, bool Blend2, bool Blend4>
+[[gnu::always_inline]] inline void ReadWholeRowPairs(const std::uint8_t* even,
+                                                     const std::uint8_t* odd, std::uint8_t* dst,
+                                                     int pairs, int a) {
+  ChunkMask mask1, mask2, mask4;
+  FirstBytesMask(mask1, 48 - a);
+  FirstBytesMask(mask2, 16 - a);
+  FirstBytesMask(mask4, 32 - a);
+  even += a;
+  odd += a;
+  for (int p = 0; p < pairs; ++p) {
+    Chunk v, w;
+    Load(v, even);
+    Store(dst, v);
+    Load(v, even + 32);
+    if constexpr (Blend1) {
+      Load(w, odd - 48);
+      Blend(v, w, mask1);
+    }
+    Store(dst + 32, v);
+    Load(v, Blend2 ? even + 64 : odd - 16);
+    if constexpr (Blend2) {
+      Load(w, odd - 16);
+      Blend(v, w, mask2);
+    }
+    Store(dst + 64, v);
+    Load(v, odd + 16);
+    Store(dst + 96, v);
+    Load(v, odd + 48);
+    if constexpr (Blend4) {
+      Load(w, even + 48);
+      Blend(v, w, mask4);
+    }
+    Store(dst + 128, v);
+    even += kRowBytes;
+    odd += kRowBytes;
+    dst += 2 * kRowBytes;
+  }
+}
+
+[[gnu::always_inline]] inline void ReadWholeRows(const std::uint8_t* memory, int y, int height,
+                                                 std::uint8_t* out) {
+  const auto screenRow = [&](int r) { return memory + Adapter::PixelByte(0, y + r); };
+  const int total = height * kRowBytes;
+  const int a = static_cast<int>(-reinterpret_cast<std::uintptr_t>(out) & (kChunk - 1));
+  Chunk v, w;
+  Load(v, screenRow(0));
+  Store(out, v);
+  const int pairs = height >= 2 ? (total - a) / (2 * kRowBytes) : 0;
+  if (pairs > 0) {
+    const std::uint8_t* even = screenRow(0);
+    const std::uint8_t* odd = screenRow(1);
+    if (a == 0) {
+      ReadWholeRowPairs<false, true, false>(even, odd, out, pairs, a);
+    } else if (a < 16) {
+      ReadWholeRowPairs<false, true, true>(even, odd, out + a, pairs, a);
+    } else if (a == 16) {
+      ReadWholeRowPairs<false, false, true>(even, odd, out + a, pairs, a);
+    } else {
+      ReadWholeRowPairs<true, false, true>(even, odd, out + a, pairs, a);
+    }
+  }
+  // The chunks of a last, incomplete pair.
+  for (int o = a + pairs * 2 * kRowBytes; o + kChunk <= total; o += kChunk) {
+    const int r = o / kRowBytes, c = o - r * kRowBytes;
+    Load(v, screenRow(r) + c);
+    if (c > kRowBytes - kChunk) {
+      Load(w, screenRow(r + 1) + c - kRowBytes);
+      ChunkMask mask;
+      FirstBytesMask(mask, kRowBytes - c);
+      Blend(v, w, mask);
+    }
+    Store(out + o, v);
+  }
+  Load(v, screenRow(height - 1) + kRowBytes - kChunk);
+  Store(out + total - kChunk, v);
+}
 
 // out[j] = (p[j] << s) | (p[j + 1] >> (8 - s)): screen bytes moved s pixels
 // to the left onto the block's byte grid.
@@ -323,22 +472,7 @@ template <int Action>
   const auto padMask = static_cast<std::uint8_t>(0xFF << ((8 - (width & 7)) & 7));
   const auto screenRow = [&](int r) { return memory + Adapter::PixelByte(x, y + r); };
   const int dataBytes = rowBytes * height;
-  if (x == 0 && width == platform::kScreenWidth) {
-    // Whole screen rows, in fixed-size steps.
-    for (int r = 0; r < height; ++r) {
-      const std::uint8_t* src = screenRow(r);
-      Chunk c0, c1;
-      WholeRowTail c2;
-      Load(c0, src);
-      Load(c1, src + kChunk);
-      std::memcpy(&c2, src + 2 * kChunk, sizeof c2);
-      std::uint8_t* o = out + r * kRowBytes;
-      Store(o, c0);
-      Store(o + kChunk, c1);
-      std::memcpy(o + 2 * kChunk, &c2, sizeof c2);
-    }
-    return;
-  }
+  if (x == 0 && width == platform::kScreenWidth) return ReadWholeRows(memory, y, height, out);
   if (s + width <= 64) {
     const std::uint64_t keep = WordBits(0, width - 1);
     // Each row is written as a whole word; the rows that would write past

@@ -1035,12 +1035,14 @@ TEST_F(GraphicsAgainstReference, GetBlockCopiesRandomRectanglesBitForBit) {
 
 TEST_F(GraphicsAgainstReference, PutBlockCombinesRandomBlocksBitForBit) {
   for (int trial = 0; trial < 1000; ++trial) {
-    const int kind = Between(0, 3);
+    // Rows of one word, of one chunk, of two, of more, and the crosshair.
+    const int kind = Between(0, 4);
     const int width = kind == 0   ? Between(1, 16)
                       : kind == 1 ? Between(17, 100)
-                      : kind == 2 ? Between(540, kW)
-                                  : 15;  // the crosshair
-    const int height = kind == 3 ? 9 : rng() % 2 ? Between(1, 12) : Between(1, kH);
+                      : kind == 2 ? Between(101, 539)
+                      : kind == 3 ? Between(540, kW)
+                                  : 15;
+    const int height = kind == 4 ? 9 : rng() % 2 ? Between(1, 12) : Between(1, kH);
     const int x = Between(0, kW - width), y = Between(0, kH - height);
     const int action = Between(0, 4);
     // Exactly as many elements as the block needs, padding bits set at random.
@@ -1051,6 +1053,44 @@ TEST_F(GraphicsAgainstReference, PutBlockCombinesRandomBlocksBitForBit) {
     sv.PutBlock({double(x), double(y)}, block, action);
     ASSERT_TRUE(memory() == want) << width << " x " << height << " at " << x << "," << y
                                   << ", action " << action << ": "
+                                  << testing::ScreenDifferences(memory(), want);
+  }
+}
+
+// Blocks of whole screen rows go a field at a time and are written into the
+// array in steps aligned in memory: every start row, height and place of the
+// array in memory must give the same pixels.
+TEST_F(GraphicsAgainstReference, WholeRowBlocksKeepEveryPixelWhereverTheArrayLies) {
+  for (int trial = 0; trial < 160; ++trial) {
+    const int before = trial % 16;  // elements of the vector ahead of the block
+    const int height = trial % 3 == 0 ? Between(1, 6) : Between(1, kH);
+    const int y = Between(0, kH - height);
+    const auto elements = static_cast<std::size_t>(2 + 40 * height);
+    Block array(static_cast<std::size_t>(before) + elements + 3);
+    for (auto& e : array) e = static_cast<std::int16_t>(rng());
+    const Block untouched = array;
+    const auto block = std::span(array).subspan(static_cast<std::size_t>(before), elements);
+    Noise(rng());
+    sv.GetBlock({0, double(y)}, {double(kW - 1), double(y + height - 1)}, block);
+    SCOPED_TRACE("640 x " + std::to_string(height) + " at y " + std::to_string(y) + ", " +
+                 std::to_string(before) + " elements in");
+    const Block got(block.begin(), block.end());
+    ASSERT_EQ(got[0], kW);
+    ASSERT_EQ(got[1], height);
+    for (int r = 0; r < height; ++r)
+      for (int b = 0; b < 80; ++b)
+        ASSERT_EQ(BlockByte(got, static_cast<std::size_t>(r * 80 + b)),
+                  memory()[ByteOf(b * 8, y + r)])
+            << "row " << r << ", byte " << b;
+    ASSERT_TRUE(std::equal(array.begin(), array.begin() + before, untouched.begin()));
+    ASSERT_TRUE(std::equal(array.end() - 3, array.end(), untouched.end() - 3));
+
+    // Put back elsewhere from an array of exactly its size.
+    const int at = Between(0, kH - height), action = Between(0, 4);
+    Noise(rng());
+    const Memory want = testing::reference::PutBlock(memory(), 0, at, got, action);
+    sv.PutBlock({0, double(at)}, got, action);
+    ASSERT_TRUE(memory() == want) << "put at y " << at << ", action " << action << ": "
                                   << testing::ScreenDifferences(memory(), want);
   }
 }
