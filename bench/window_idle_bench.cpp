@@ -175,12 +175,15 @@ bool ToolsMissing(benchmark::State& state) {
   return false;
 }
 
-// The program waiting for a key, five seconds each: on the title screen (a
+// The program waiting for a key, two and a half seconds each: on the title screen (a
 // waiting read), on the main menu (a loop of polls), and in the drawing
 // modes, each a loop that shows its cursor around every poll: draw mode, text
 // entry, CAD mode with either cursor style, and the circle tool with a circle
 // larger than the screen.
 void BM_WindowIdleCpu(benchmark::State& state) {
+  // The clock ticks processor time is counted in (10 ms) are 0.4 % of this;
+  // a run of both scales stays within a minute.
+  constexpr double kIdleSeconds = 2.5;
   if (ToolsMissing(state)) return;
   RunningWindow run(static_cast<int>(state.range(0)));
   if (!run.ok()) {
@@ -190,9 +193,9 @@ void BM_WindowIdleCpu(benchmark::State& state) {
   const auto keys = [&run](std::initializer_list<const char*> names) {
     for (const char* key : names) {
       run.X(std::string("xdotool key ") + key);
-      std::this_thread::sleep_for(300ms);
+      std::this_thread::sleep_for(150ms);
     }
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(500ms);
   };
   // How many times the graphics screen has been set up: start-up does it
   // once to build its icons, and each drawing mode once more.
@@ -206,23 +209,23 @@ void BM_WindowIdleCpu(benchmark::State& state) {
   };
   double title = 0, menu = 0, draw = 0, text = 0, cad = 0, crossLines = 0, circle = 0;
   for (auto _ : state) {
-    title = run.CpuPercent(5.0);
+    title = run.CpuPercent(kIdleSeconds);
     keys({"space"});
-    menu = run.CpuPercent(5.0);
+    menu = run.CpuPercent(kIdleSeconds);
     // The star to "Enter draw mode", two rows down, and that item.
     keys({"Down", "Down", "Return"});
     if (graphicsSetUps() != 2) {
       state.SkipWithError("draw mode did not start");
       return;
     }
-    draw = run.CpuPercent(5.0);
+    draw = run.CpuPercent(kIdleSeconds);
     // Back on the menu the star is on "Enter some text".
     keys({"Escape", "Return"});
     if (graphicsSetUps() != 3) {
       state.SkipWithError("text entry did not start");
       return;
     }
-    text = run.CpuPercent(5.0);
+    text = run.CpuPercent(kIdleSeconds);
     // "Enter  CAD mode" is one row down; the rubber band is then drawn from
     // (320, 100) to 50 pixels right and down.
     keys({"Escape", "Down", "Return", "6", "6", "6", "6", "6", "3"});
@@ -230,9 +233,9 @@ void BM_WindowIdleCpu(benchmark::State& state) {
       state.SkipWithError("CAD mode did not start");
       return;
     }
-    cad = run.CpuPercent(5.0);
+    cad = run.CpuPercent(kIdleSeconds);
     keys({"slash"});
-    crossLines = run.CpuPercent(5.0);
+    crossLines = run.CpuPercent(kIdleSeconds);
     // The circle tool, its radius raised from 25 to 725, past every edge.
     keys({"asterisk"});
     run.X("xdotool key --delay 30 --repeat 70 6");
@@ -241,7 +244,7 @@ void BM_WindowIdleCpu(benchmark::State& state) {
       state.SkipWithError("the circle tool did not start");
       return;
     }
-    circle = run.CpuPercent(5.0);
+    circle = run.CpuPercent(kIdleSeconds);
   }
   state.counters["title_cpu_percent"] = title;
   state.counters["menu_cpu_percent"] = menu;
