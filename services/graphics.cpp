@@ -50,9 +50,10 @@ void Plot(Adapter& a, int x, int y, bool on) {
 // many times a second (a cursor is two puts a pass): such a number needs no
 // rounding, and skipping the rounding call halves a small block's put.
 int WholeNumber(Services& sv, double value) {
-  if (value >= -32768.0 && value <= 32767.0) {
+  // One test for the range (a NaN fails it); -32768 takes the long way.
+  if (std::fabs(value) <= 32767.0) [[likely]] {
     const int whole = static_cast<int>(value);
-    if (whole == value) return whole;
+    if (whole == value) [[likely]] return whole;
   }
   return sv.Integer(value);
 }
