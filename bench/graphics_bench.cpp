@@ -26,14 +26,14 @@ constexpr double kDrawColour = 1;
 
 void BM_GetBlockFullScreen(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
+  services::FullScreenBlock block{};
   AgainstMemcpy(state, screen, [&] { screen.sv.GetBlock({0, 0}, {639, 199}, block); });
 }
 BENCHMARK(BM_GetBlockFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_PutBlockFullScreen(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
+  services::FullScreenBlock block{};
   screen.sv.GetBlock({0, 0}, {639, 199}, block);
   const double action = static_cast<double>(state.range(0));
   AgainstMemcpy(state, screen, [&] { screen.sv.PutBlock({0, 0}, block, action); });
@@ -47,7 +47,7 @@ BENCHMARK(BM_PutBlockFullScreen)
 // The screen leaves a drawing mode and comes back: GetBlock, then COPY.
 void BM_GetAndPutFullScreen(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
+  services::FullScreenBlock block{};
   AgainstMemcpy(state, screen, [&] {
     screen.sv.GetBlock({0, 0}, {639, 199}, block);
     screen.sv.PutBlock({0, 0}, block, services::kCopy);
@@ -66,7 +66,7 @@ constexpr int kHalfWidthRows = 200;
 
 // Copies of the block's rows between the block and screen rows 0-199 at
 // byte 0, as the put (to the screen) or the get (from it) would move them.
-bench::Yardstick RowCopies(Screen& screen, std::vector<std::int16_t>& block, bool toScreen) {
+bench::Yardstick RowCopies(Screen& screen, services::FullScreenBlock& block, bool toScreen) {
   return {"row_memcpy", [&screen, &block, toScreen] {
             auto* rows = reinterpret_cast<std::uint8_t*>(block.data()) + 4;
             return PerCall(bench::kBatch, [&] {
@@ -83,11 +83,11 @@ bench::Yardstick RowCopies(Screen& screen, std::vector<std::int16_t>& block, boo
           }};
 }
 
-void HalfWidthAtX3(benchmark::State& state, Screen& screen, std::vector<std::int16_t>& block,
+void HalfWidthAtX3(benchmark::State& state, Screen& screen, services::FullScreenBlock& block,
                    bool put, const std::function<void()>& op,
                    std::vector<bench::Yardstick> more = {}) {
   const auto buffers = std::make_unique<bench::YardstickBuffers>();
-  std::vector<std::int16_t> other = block;
+  services::FullScreenBlock other = block;
   std::vector<bench::Yardstick> yardsticks{
       RowCopies(screen, put ? block : other, put),
       bench::Memcpy("memcpy", *buffers, kHalfWidthRowBytes * kHalfWidthRows)};
@@ -98,7 +98,7 @@ void HalfWidthAtX3(benchmark::State& state, Screen& screen, std::vector<std::int
 
 void BM_GetBlockHalfWidthAtX3(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
+  services::FullScreenBlock block{};
   HalfWidthAtX3(state, screen, block, false, [&] {
     screen.sv.GetBlock({3, 0}, {322, 199}, block);
   });
@@ -107,7 +107,7 @@ BENCHMARK(BM_GetBlockHalfWidthAtX3)->UseManualTime()->MinTime(bench::kMinTime);
 
 void BM_PutBlockHalfWidthAtX3(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> block(8112);
+  services::FullScreenBlock block{};
   screen.sv.GetBlock({100, 0}, {419, 199}, block);
   const double action = static_cast<double>(state.range(0));
   const auto put = [&](double a) { screen.sv.PutBlock({3, 0}, block, a); };
@@ -130,7 +130,7 @@ BENCHMARK(BM_PutBlockHalfWidthAtX3)
 // byte grid: x = 313 covers two screen bytes, x = 318 three.
 void BM_PutCrosshair(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> icon(11);
+  services::Block<11> icon{};
   screen.sv.GetBlock({0, 0}, {14, 8}, icon);
   const double x = static_cast<double>(state.range(0));
   constexpr int kBatch = 64;
@@ -150,7 +150,7 @@ BENCHMARK(BM_PutCrosshair)
 // a multiple of 8.
 void BM_CursorXorUnaligned(benchmark::State& state) {
   Screen screen;
-  std::vector<std::int16_t> icon(13);
+  services::Block<13> icon{};
   screen.sv.GetBlock({0, 0}, {10, 10}, icon);
   constexpr int kBatch = 32;
   Alone(state, kBatch, [&] {

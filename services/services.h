@@ -36,9 +36,30 @@ using BlockSpan = std::span<std::int16_t>;
 using ConstBlockSpan = std::span<const std::int16_t>;
 
 // A bit-image block of N elements as the program declares it. A full-screen
-// one holds 8112 (640 x 200 needs 8002).
+// one holds 8112 (640 x 200 needs 8002). Its rows, from the third element on,
+// start on a 32-byte boundary: the block moves read and write whole rows
+// fastest there.
 template <std::size_t N>
-using Block = std::array<std::int16_t, N>;
+class alignas(32) Block {
+ public:
+  using value_type = std::int16_t;
+  std::int16_t* data() { return elements_.data(); }
+  const std::int16_t* data() const { return elements_.data(); }
+  static constexpr std::size_t size() { return N; }
+  std::int16_t& operator[](std::size_t i) { return elements_[i]; }
+  const std::int16_t& operator[](std::size_t i) const { return elements_[i]; }
+  auto begin() { return elements_.begin(); }
+  auto end() { return elements_.end(); }
+  auto begin() const { return elements_.begin(); }
+  auto end() const { return elements_.end(); }
+  void fill(std::int16_t value) { elements_.fill(value); }
+  bool operator==(const Block& other) const { return elements_ == other.elements_; }
+
+ private:
+  static constexpr std::size_t kLead = 32 / sizeof(std::int16_t) - 2;
+  std::array<std::int16_t, kLead> lead_{};
+  std::array<std::int16_t, N> elements_{};
+};
 using FullScreenBlock = Block<8112>;
 
 // The clip rectangle of the graphics screen, corners included.

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -727,6 +729,24 @@ TEST_F(Graphics, AFullPendingStoreFailsWithThePartPaintedSoFar) {
 }
 
 // ------------------------------------------------------------------ blocks
+
+// The block moves are quickest on rows that start on a 32-byte boundary: the
+// program's own blocks keep theirs there, on the stack, on the heap and in
+// arrays of them.
+TEST(BlockLayout, RowsStartOnA32ByteBoundary) {
+  const auto rowsAligned = [](const auto& block) {
+    return reinterpret_cast<std::uintptr_t>(block.data() + 2) % 32 == 0;
+  };
+  services::FullScreenBlock onStack{};
+  const auto onHeap = std::make_unique<services::FullScreenBlock>();
+  std::vector<services::Block<13>> several(3);
+  EXPECT_TRUE(rowsAligned(onStack));
+  EXPECT_TRUE(rowsAligned(*onHeap));
+  for (const auto& b : several) EXPECT_TRUE(rowsAligned(b));
+  // Still a block of exactly its elements, all of them 0 at first.
+  EXPECT_EQ(std::span<const std::int16_t>(several[1]).size(), 13u);
+  EXPECT_TRUE(std::all_of(onHeap->begin(), onHeap->end(), [](std::int16_t e) { return e == 0; }));
+}
 
 TEST_F(Graphics, FullScreenBlockHoldsTheScreenAndRestoresItExactly) {
   Noise(21);

@@ -120,7 +120,10 @@ TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
   std::ofstream(f.drive / "ZUMBR001.PIC") << "first";
   std::ofstream(f.drive / "zumbr002.pic") << "second";
   EditorState state;
-  state.pictures.PictureBuffer = {640, 200, 0x00FF};
+  auto& picture = state.pictures.PictureBuffer;
+  picture[0] = 640;
+  picture[1] = 200;
+  picture[2] = 0x00FF;
   std::string why;
   EXPECT_EQ(KeepPicture(f.machine, state, why), "ZUMBR003.PIC") << why;
   EXPECT_EQ(Slurp(f.drive / "ZUMBR001.PIC"), "first");
