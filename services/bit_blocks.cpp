@@ -40,33 +40,6 @@ typedef std::uint8_t WholeRowTail __attribute__((vector_size(16)));
   std::memcpy(p, &v, kChunk);
 }
 
-// The actions work bit by bit, so on bytes, words and chunks alike.
-template <int Action, typename T>
-[[gnu::always_inline]] inline void Combine(T& screen, const T& block) {
-  if constexpr (Action == kOr) screen |= block;
-  if constexpr (Action == kAnd) screen &= block;
-  if constexpr (Action == kInvert) screen = ~block;
-  if constexpr (Action == kCopy) screen = block;
-  if constexpr (Action == kXor) screen ^= block;
-}
-
-// The same, changing only the bits of `mask`: OR, AND and XOR need only
-// mask the block.
-template <int Action, typename T>
-[[gnu::always_inline]] inline void CombineMasked(T& screen, const T& block, const T& mask) {
-  if constexpr (Action == kOr) {
-    screen |= block & mask;
-  } else if constexpr (Action == kAnd) {
-    screen &= block | ~mask;
-  } else if constexpr (Action == kXor) {
-    screen ^= block & mask;
-  } else {
-    T combined = screen;
-    Combine<Action>(combined, block);
-    screen ^= (screen ^ combined) & mask;
-  }
-}
-
 // out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for j < 32: bytes moved s
 // pixels (1-7) to the right.
 class Shift {
@@ -135,46 +108,6 @@ template <typename Row>
 [[gnu::always_inline]] inline void ForEachRowByField(int height, Row&& row) {
   for (int first = 0; first < 2; ++first)
     for (int r = first; r < height; r += 2) row(r);
-}
-
-// The first `Bytes` (1-8) bytes at p as the top of a word, read exactly.
-template <int Bytes>
-[[gnu::always_inline]] inline std::uint64_t LoadTop(const std::uint8_t* p) {
-  if constexpr (Bytes == 8) {
-    return LoadWord(p);
-  } else if constexpr (Bytes >= 4) {
-    std::uint32_t high;
-    std::memcpy(&high, p, 4);
-    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap32(high);
-    return std::uint64_t{high} << 32 | (LoadTop<Bytes - 4>(p + 4) >> 32);
-  } else if constexpr (Bytes >= 2) {
-    std::uint16_t high;
-    std::memcpy(&high, p, 2);
-    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap16(high);
-    return std::uint64_t{high} << 48 | (LoadTop<Bytes - 2>(p + 2) >> 16);
-  } else if constexpr (Bytes == 1) {
-    return std::uint64_t{*p} << 56;
-  } else {
-    return 0;
-  }
-}
-
-// A block of at most 64 bits a row with its shift, RowBytes a row: each row
-// one word, the rows of a field 80 bytes apart.
-template <int Action, int RowBytes>
-void PutNarrowRows(std::uint8_t* memory, int x, int y, int width, int height,
-                   const std::uint8_t* bytes) {
-  const int s = x & 7;
-  const std::uint64_t mask = WordBits(s, s + width - 1);
-  for (int first = 0; first < 2 && first < height; ++first) {
-    std::uint8_t* dst = memory + Adapter::PixelByte(x, y + first);
-    const std::uint8_t* row = bytes + first * RowBytes;
-    for (int r = first; r < height; r += 2, dst += kRowBytes, row += 2 * RowBytes) {
-      std::uint64_t screen = LoadWord(dst);
-      CombineMasked<Action>(screen, LoadTop<RowBytes>(row) >> s, mask);
-      StoreWord(dst, screen);
-    }
-  }
 }
 
 template <int Action, std::size_t... RowBytes>

@@ -108,22 +108,104 @@ bool FillRuns(platform::Adapter& a, const Viewport& v, int x, int y, std::string
 void ReadBlockRows(const platform::Adapter& a, int x, int y, int width, int height,
                    std::uint8_t* out);
 
-// Combines the block's rows with the screen at (x, y) by the action. The byte
-// before `bytes` is read too (and left out), and up to `readable` bytes from
-// `bytes` on: the rows and what follows them in the array. Blocks of up to
-// 64 bits a row with their shift go a row a word, by action and bytes a row
-// (1-8); wider ones a chunk of 32 bytes at a time.
+// The actions work bit by bit, so on bytes, words and chunks alike.
+template <int Action, typename T>
+[[gnu::always_inline]] inline void Combine(T& screen, const T& block) {
+  if constexpr (Action == kOr) screen |= block;
+  if constexpr (Action == kAnd) screen &= block;
+  if constexpr (Action == kInvert) screen = ~block;
+  if constexpr (Action == kCopy) screen = block;
+  if constexpr (Action == kXor) screen ^= block;
+}
+
+// The same, changing only the bits of `mask`: OR, AND and XOR need only
+// mask the block.
+template <int Action, typename T>
+[[gnu::always_inline]] inline void CombineMasked(T& screen, const T& block, const T& mask) {
+  if constexpr (Action == kOr) {
+    screen |= block & mask;
+  } else if constexpr (Action == kAnd) {
+    screen &= block | ~mask;
+  } else if constexpr (Action == kXor) {
+    screen ^= block & mask;
+  } else {
+    T combined = screen;
+    Combine<Action>(combined, block);
+    screen ^= (screen ^ combined) & mask;
+  }
+}
+
+// The first `Bytes` (1-8) bytes at p as the top of a word, read exactly.
+template <int Bytes>
+[[gnu::always_inline]] inline std::uint64_t LoadTop(const std::uint8_t* p) {
+  if constexpr (Bytes == 8) {
+    return LoadWord(p);
+  } else if constexpr (Bytes >= 4) {
+    std::uint32_t high;
+    std::memcpy(&high, p, 4);
+    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap32(high);
+    return std::uint64_t{high} << 32 | (LoadTop<Bytes - 4>(p + 4) >> 32);
+  } else if constexpr (Bytes >= 2) {
+    std::uint16_t high;
+    std::memcpy(&high, p, 2);
+    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap16(high);
+    return std::uint64_t{high} << 48 | (LoadTop<Bytes - 2>(p + 2) >> 16);
+  } else if constexpr (Bytes == 1) {
+    return std::uint64_t{*p} << 56;
+  } else {
+    return 0;
+  }
+}
+
+// A block of at most 64 bits a row with its shift, RowBytes a row: each row
+// one word, the rows of a field 80 bytes apart.
+template <int Action, int RowBytes>
+[[gnu::always_inline]] inline void PutNarrowRowsInLine(std::uint8_t* memory, int x, int y,
+                                                       int width, int height,
+                                                       const std::uint8_t* bytes) {
+  const int s = x & 7;
+  const std::uint64_t mask = WordBits(s, s + width - 1);
+  for (int first = 0; first < 2 && first < height; ++first) {
+    std::uint8_t* dst = memory + platform::Adapter::PixelByte(x, y + first);
+    const std::uint8_t* row = bytes + first * RowBytes;
+    for (int r = first; r < height; r += 2, dst += kRowBytes, row += 2 * RowBytes) {
+      std::uint64_t screen = LoadWord(dst);
+      CombineMasked<Action>(screen, LoadTop<RowBytes>(row) >> s, mask);
+      StoreWord(dst, screen);
+    }
+  }
+}
+
+// The same out of line, for the table.
+template <int Action, int RowBytes>
+void PutNarrowRows(std::uint8_t* memory, int x, int y, int width, int height,
+                   const std::uint8_t* bytes) {
+  PutNarrowRowsInLine<Action, RowBytes>(memory, x, y, width, height, bytes);
+}
+
 using NarrowPut = void (*)(std::uint8_t* memory, int x, int y, int width, int height,
                            const std::uint8_t* bytes);
 extern const std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts;
 void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
                       const std::uint8_t* bytes, int readable, BlockAction action);
 
+// Combines the block's rows with the screen at (x, y) by the action. The byte
+// before `bytes` is read too (and left out), and up to `readable` bytes from
+// `bytes` on: the rows and what follows them in the array. Blocks of up to
+// 64 bits a row with their shift go a row a word, by action and bytes a row
+// (1-8); wider ones a chunk of 32 bytes at a time.
+// The cursors, blocks of one or two bytes a row put with XOR several times
+// a key, go in line; the other narrow blocks through the table.
 inline void PutBlockRows(platform::Adapter& a, int x, int y, int width, int height,
                          const std::uint8_t* bytes, int readable, BlockAction action) {
+  std::uint8_t* memory = a.memory.data();
   if ((x & 7) + width > 64)
-    return PutWideBlockRows(a.memory.data(), x, y, width, height, bytes, readable, action);
-  kNarrowPuts[action][(width + 7) / 8 - 1](a.memory.data(), x, y, width, height, bytes);
+    return PutWideBlockRows(memory, x, y, width, height, bytes, readable, action);
+  if (action == kXor && width <= 16) {
+    if (width <= 8) return PutNarrowRowsInLine<kXor, 1>(memory, x, y, width, height, bytes);
+    return PutNarrowRowsInLine<kXor, 2>(memory, x, y, width, height, bytes);
+  }
+  kNarrowPuts[action][(width + 7) / 8 - 1](memory, x, y, width, height, bytes);
 }
 
 }  // namespace zumbrix::services::graphics
