@@ -104,10 +104,14 @@ class BlockSource {
 // memory first. The rows of the other field lie 8 KB away: a read there just
 // after a write here would wait for the write, as the processor takes
 // addresses 4 KB apart for the same until it knows better.
-template <typename Row>
-[[gnu::always_inline]] inline void ForEachRowByField(int height, Row&& row) {
-  for (int first = 0; first < 2; ++first)
-    for (int r = first; r < height; r += 2) row(r);
+// Each row is handed over with its first byte on the screen, at x.
+template <typename Byte, typename Row>
+[[gnu::always_inline]] inline void ForEachRowByField(Byte* memory, int x, int y, int height,
+                                                     Row&& row) {
+  for (int first = 0; first < 2 && first < height; ++first) {
+    Byte* at = memory + Adapter::PixelByte(x, y + first);
+    for (int r = first; r < height; r += 2, at += kRowBytes) row(at, r);
+  }
 }
 
 template <int Action, std::size_t... RowBytes>
@@ -162,8 +166,7 @@ template <int Action, bool TwoChunks>
     }
     Store(dst, screen);
   };
-  ForEachRowByField(height, [&](int r) {
-    std::uint8_t* dst = memory + Adapter::PixelByte(x, y + r);
+  ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
     const std::uint8_t* src = source.Row(r);
     put(dst, src, &firstChunkMask);
     if constexpr (!TwoChunks) {
@@ -184,8 +187,7 @@ template <int Action>
   for (int k = 0; k < n; ++k) mask[k] = 0xFF;
   mask[0] &= BitsFrom(x);
   mask[n - 1] &= BitsTo(x + width - 1);
-  ForEachRowByField(height, [&](int r) {
-    std::uint8_t* dst = memory + Adapter::PixelByte(x, y + r);
+  ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
     Chunk screen, block;
     Load(screen, dst);
     if (s == 0) {
@@ -440,8 +442,7 @@ template <bool Blend1, bool Blend2, bool Blend4>
   if (lastAt >= 0) {
     // Rows of a chunk or more are written within their own bytes, so in any
     // order: those of one field first, as the puts go.
-    ForEachRowByField(height, [&](int r) {
-      const std::uint8_t* src = screenRow(r);
+    ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
       std::uint8_t* o = out + r * rowBytes;
       for (int k = 0; k < lastAt; k += kChunk) {
         Chunk v;
