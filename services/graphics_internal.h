@@ -16,7 +16,18 @@
 // for the baseline and once for processors with AVX2, BMI2 and LZCNT; the
 // loader picks one when the program starts. Such a function is declared
 // once, where it is defined, and reached through a plain function there.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+// ThreadSanitizer builds take the baseline only: the loader runs the picking
+// code before the sanitizer's runtime is up, and its instrumented entry would
+// crash there.
+#if defined(__SANITIZE_THREAD__)
+#define ZUMBRIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUMBRIX_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && \
+    !defined(ZUMBRIX_THREAD_SANITIZER)
 #define ZUMBRIX_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define ZUMBRIX_HOT_LOOP
