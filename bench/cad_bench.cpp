@@ -51,7 +51,7 @@ void BM_CircleToolPass(benchmark::State& state) {
   c.CursorX = 320;
   c.CursorY = 100;
   cad::CircleToolState& t = screen.editor.st.circleTool;
-  t.CircleRadius = static_cast<float>(state.range(0));
+  t.CircleRadius = static_cast<int>(state.range(0));
   t.CircleAspect = 0.5f;
   AgainstMemcpy(state, screen, [&] {
     screen.Key();

@@ -29,7 +29,7 @@ void DrawToolCircle(Editor& e, double colour) {
 
 void ChangeRadius(Editor& e, const KeyHit& hit) {
   CircleToolState& t = e.st.circleTool;
-  t.CircleRadius = t.CircleRadius + static_cast<float>(hit.value);
+  t.CircleRadius += hit.value;
 }
 
 // The row's value is the step in hundredths; the sum is taken in single

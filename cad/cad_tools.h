@@ -11,20 +11,23 @@ class Editor;
 
 namespace zumbrix::cad {
 
-// The circle tool's size, set afresh at each start. Single precision and
-// changed by adding steps, so repeated steps of 0.1 or 0.01 gather the
-// rounding of single precision (five steps of -0.1 from 0.5 leave about
-// 1.5e-8, not 0).
+// The circle tool's size, set afresh at each start.
 struct CircleToolState {
-  float CircleRadius = 0;  // in pixels; at least 1 after every key, no upper bound
+  // In pixels, changed by whole steps; at least 1 after every key, and no
+  // upper bound of its own (DrawCircle refuses one above 32767).
+  int CircleRadius = 0;
   // The ratio of the vertical to the horizontal radius, handed to DrawCircle
-  // as it is: no bounds, so it can reach 0 and go below.
+  // as it is: no bounds, so it can reach 0 and go below. Single precision and
+  // changed by adding steps, so repeated steps of 0.1 or 0.01 gather the
+  // rounding of single precision (five steps of -0.1 from 0.5 leave about
+  // 1.5e-8, not 0).
   float CircleAspect = 0;
 
   bool operator==(const CircleToolState&) const = default;
 };
 
-inline constexpr float kCircleStartRadius = 25, kCircleStartAspect = 0.5f;
+inline constexpr int kCircleStartRadius = 25;
+inline constexpr float kCircleStartAspect = 0.5f;
 
 // The rubber band drawn into the picture; the picture before it is kept for
 // the undo.
