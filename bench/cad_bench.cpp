@@ -7,6 +7,7 @@
 #include "cad/cad_mode.h"
 #include "cad/cad_tools.h"
 #include "shell/editor.h"
+#include "shell/screen.h"
 
 namespace zumbrix {
 namespace {
@@ -16,7 +17,7 @@ using bench::Screen;
 
 // The editor over a screen of noise, that noise taken as its picture.
 struct CadScreen : Screen {
-  CadScreen() { sv.GetBlock({0, 0}, {639, 199}, editor.st.pictures.PictureBuffer); }
+  CadScreen() { shell::TakeScreen(editor, editor.st.pictures.PictureBuffer); }
   void Key() { machine.keyboard().Type("x"); }
 
   Editor editor{sv};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
+#include "tests/graphics_reference.h"
 
 #if ZUMBRIX_BENCH_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -35,11 +36,7 @@ const std::string kSolid = "\xFF";
 const std::string kWithZeroRow("\xFF\x00", 2);
 
 bool PixelOf(const Memory& m, int x, int y) {
-  return (m[Adapter::PixelByte(x, y)] & Adapter::PixelMask(x)) != 0;
-}
-void SetPixelOf(Memory& m, int x, int y, bool on) {
-  auto& b = m[Adapter::PixelByte(x, y)];
-  b = static_cast<std::uint8_t>(on ? b | Adapter::PixelMask(x) : b & ~Adapter::PixelMask(x));
+  return testing::MemoryPixel(m, x, y) != 0;
 }
 
 // The 0 pixels 4-connected to the seed, one flag per pixel (y * width + x).
@@ -75,7 +72,8 @@ Memory Filled(const Memory& picture, const std::vector<bool>& area, const std::s
   for (int y = 0; y < kScreenHeight; ++y) {
     const auto bits = static_cast<std::uint8_t>(pattern[y % pattern.size()]);
     for (int x = 0; x < kScreenWidth; ++x)
-      if (area[y * kScreenWidth + x]) SetPixelOf(m, x, y, (bits & Adapter::PixelMask(x)) != 0);
+      if (area[y * kScreenWidth + x])
+        testing::reference::Put(m, x, y, (bits & Adapter::PixelMask(x)) != 0);
   }
   return m;
 }
@@ -90,8 +88,8 @@ Memory Serpentine(int width, int height) {
   Memory m;
   m.fill(0xFF);
   for (int x = 0; x < width; x += 2) {
-    for (int y = 0; y < height; ++y) SetPixelOf(m, x, y, false);
-    if (x + 2 < width) SetPixelOf(m, x + 1, (x / 2) % 2 == 0 ? height - 1 : 0, false);
+    for (int y = 0; y < height; ++y) testing::reference::Put(m, x, y, false);
+    if (x + 2 < width) testing::reference::Put(m, x + 1, (x / 2) % 2 == 0 ? height - 1 : 0, false);
   }
   return m;
 }
@@ -101,8 +99,8 @@ Memory Noise() {
   Memory m{};
   std::mt19937 rng(30);
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) SetPixelOf(m, x, y, rng() % 100 < 30);
-  SetPixelOf(m, 320, 100, false);
+    for (int x = 0; x < kScreenWidth; ++x) testing::reference::Put(m, x, y, rng() % 100 < 30);
+  testing::reference::Put(m, 320, 100, false);
   return m;
 }
 
@@ -113,7 +111,7 @@ Memory Comb() {
   m.fill(0xFF);
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (y == 0 || x % 2 == 0) SetPixelOf(m, x, y, false);
+      if (y == 0 || x % 2 == 0) testing::reference::Put(m, x, y, false);
   return m;
 }
 
@@ -124,9 +122,9 @@ class OurFill {
  public:
   OurFill(const Memory& picture, int sx, int sy, std::string pattern)
       : picture_(picture), sx_(sx), sy_(sy), pattern_(std::move(pattern)) {}
-  double Time(int calls = 1) {
+  double Time() {
     return PerCallAfter(
-        calls, [&] { screen_.memory() = picture_; },
+        1, [&] { screen_.memory() = picture_; },
         [&] {
           screen_.sv.PatternFill({double(sx_), double(sy_)}, pattern_, 1);
         });

@@ -2,9 +2,10 @@
 // pieces off the byte grid, the crosshair put four times a key, XOR cursors on
 // every pass of the drawing loops, circles and lines.
 //
-// Every benchmark times only the service calls (manual time). The block
-// benchmarks time a memcpy of as many bytes in the same run (see
-// bench_screen.h for the counters).
+// Every benchmark times only the service calls (manual time). The
+// full-screen blocks are held against a memcpy of the display memory's 16 KB
+// in the same run, the half-width ones against memcpys of the block's bytes
+// (see bench_screen.h for the counters); the cursor puts are timed alone.
 #include <cstring>
 #include <functional>
 #include <memory>

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The program beside the resources in the build folder.
-const fs::path kZumbrix = fs::path(ZUMBRIX_TEST_RESOURCES).parent_path() / "zumbrix";
+const fs::path kZumbrix = ZUMBRIX_BINARY;
 
 bool Installed(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;

@@ -11,7 +11,6 @@
 // pass the end of the block's array come from a padded copy of its last rows.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -433,13 +432,11 @@ template <bool Blend1, bool Blend2, bool Blend4>
       shift.Right(v, p + 1);
     }
   };
-  const int reach = std::max(rowBytes, kChunk);
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
   constexpr std::uint8_t kAll = 0xFF;
   Chunk padChunk = Chunk{} + kAll;
-  padChunk[lastAt >= 0 ? kChunk - 1 : rowBytes - 1] = padMask;
-  std::array<std::uint8_t, kChunk> tail;
   if (lastAt >= 0) {
+    padChunk[kChunk - 1] = padMask;
     // Rows of a chunk or more are written within their own bytes, so in any
     // order: those of one field first, as the puts go.
     ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
@@ -456,24 +453,19 @@ template <bool Blend1, bool Blend2, bool Blend4>
     });
     return;
   }
+  padChunk[rowBytes - 1] = padMask;
+  std::array<std::uint8_t, kChunk> tail;
   for (int r = 0; r < height; ++r) {
-    const std::uint8_t* src = screenRow(r);
     // Rows shorter than a chunk are written whole and spill into the next
     // row, which overwrites the spill; the last such row goes through a
     // chunk of its own.
-    const bool spills = r * rowBytes + reach > dataBytes;
-    std::uint8_t* o = spills && lastAt < 0 ? tail.data() : out + r * rowBytes;
-    for (int k = 0; k < lastAt; k += kChunk) {
-      Chunk v;
-      screenChunk(v, src + k);
-      Store(o + k, v);
-    }
+    const bool spills = r * rowBytes + kChunk > dataBytes;
+    std::uint8_t* o = spills ? tail.data() : out + r * rowBytes;
     Chunk v;
-    screenChunk(v, src + std::max(lastAt, 0));
+    screenChunk(v, screenRow(r));
     v &= padChunk;
-    Store(o + std::max(lastAt, 0), v);
-    if (o == tail.data())
-      std::memcpy(out + r * rowBytes, tail.data(), static_cast<std::size_t>(rowBytes));
+    Store(o, v);
+    if (spills) std::memcpy(out + r * rowBytes, tail.data(), static_cast<std::size_t>(rowBytes));
   }
 }
 

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,18 +43,6 @@ void Plot(Adapter& a, int x, int y, bool on) {
   std::uint8_t& byte = a.memory[Adapter::PixelByte(x, y)];
   const std::uint8_t mask = Adapter::PixelMask(x);
   byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-}
-
-// Integer for the block services, whose coordinates come as whole numbers
-// many times a second (a cursor is two puts a pass): such a number needs no
-// rounding, and skipping the rounding call halves a small block's put.
-int WholeNumber(Services& sv, double value) {
-  // One test for the range (a NaN fails it); -32768 takes the long way.
-  if (std::fabs(value) <= 32767.0) [[likely]] {
-    const int whole = static_cast<int>(value);
-    if (whole == value) [[likely]] return whole;
-  }
-  return sv.Integer(value);
 }
 
 // A colour argument draws 1 when its low 8 bits are not all zero.
@@ -402,8 +389,8 @@ int Services::ReadPixel(Point p) {
 }
 
 void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
-  const int xa = WholeNumber(*this, p1.x), ya = WholeNumber(*this, p1.y);
-  const int xb = WholeNumber(*this, p2.x), yb = WholeNumber(*this, p2.y);
+  const int xa = Integer(p1.x), ya = Integer(p1.y);
+  const int xb = Integer(p2.x), yb = Integer(p2.y);
   RequireGraphics();
   if (!OnScreen(xa, ya) || !OnScreen(xb, yb)) Fail(kIllegalFunctionCall);
   const int x = std::min(xa, xb), y = std::min(ya, yb);
@@ -415,16 +402,13 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
   const int rowBytes = BlockRowBytes(width);
   const std::size_t dataBytes =
       static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
-  platform::Adapter& a = adapter();
-  const auto readAll = [&](std::uint8_t* out) {
-    graphics::ReadBlockRows(a, x, y, width, height, out);
-  };
   if constexpr (std::endian::native == std::endian::little) {
     // The elements' bytes in memory are already low byte first.
-    readAll(reinterpret_cast<std::uint8_t*>(array.data()) + kBlockHeaderBytes);
+    graphics::ReadBlockRows(adapter(), x, y, width, height,
+                            reinterpret_cast<std::uint8_t*>(array.data()) + kBlockHeaderBytes);
   } else {
     std::vector<std::uint8_t> bytes(dataBytes);
-    readAll(bytes.data());
+    graphics::ReadBlockRows(adapter(), x, y, width, height, bytes.data());
     for (std::size_t i = 0; i < dataBytes; ++i) {
       const std::size_t at = kBlockHeaderBytes + i;
       auto e = static_cast<std::uint16_t>(array[at / 2]);
@@ -436,8 +420,8 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
 }
 
 void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
-  const int x = WholeNumber(*this, topLeft.x), y = WholeNumber(*this, topLeft.y);
-  const int act = WholeNumber(*this, action);
+  const int x = Integer(topLeft.x), y = Integer(topLeft.y);
+  const int act = Integer(action);
   RequireGraphics();
   if (act < kOr || act > kXor || array.size() < 2) Fail(kIllegalFunctionCall);
   const int width = static_cast<std::uint16_t>(array[0]);

@@ -55,6 +55,14 @@ void Services::Fail(int number) {
 }
 
 int Services::Integer(double value) {
+  // Most numbers are whole already (coordinates, colours, a cursor's many
+  // puts a pass) and need no rounding call. One test takes the range: a NaN
+  // fails it, and -32768 takes the long way.
+  if (std::fabs(value) <= 32767.0) [[likely]] {
+    const int whole = static_cast<int>(value);
+    if (whole == value) [[likely]]
+      return whole;
+  }
   // nearbyint follows the default rounding mode: to nearest, ties to even.
   const double rounded = std::nearbyint(value);
   if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0) Fail(kOverflow);

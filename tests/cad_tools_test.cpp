@@ -125,7 +125,8 @@ TEST(CadUndo, BeforeAnyChangeOnlyBuzzes) {
 struct CircleCase {
   const char* keys;  // after "*"
   Point centre;
-  double radius, aspect;
+  int radius;
+  double aspect;
 };
 
 TEST(CircleTool, SpaceDrawsTheSizedCircleIntoThePicture) {

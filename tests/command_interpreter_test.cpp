@@ -350,6 +350,11 @@ TEST_F(CommandInterpreterTest, PictureProgramsWithoutTheirLaunchWordSayHowTheyAr
 
 TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
   MakeFile("INDRIVE.TXT", 1);
+  // An interactive shell reads and writes files in the home folder (its
+  // history): here that is the test's own.
+  const fs::path home = root_ / "home";
+  fs::create_directories(home);
+  testing::EnvironmentVariable homeVariable("HOME", home.c_str());
   struct Case {
     const char* shell;  // nullptr: SHELL not set
     const char* ran;    // what $0 shows
@@ -357,7 +362,7 @@ TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
   for (const Case c :
        {Case{"/bin/bash", "/bin/bash"}, Case{nullptr, "/bin/sh"}, Case{"", "/bin/sh"}}) {
     SCOPED_TRACE(c.shell ? c.shell : "unset");
-    testing::ShellVariable shell(c.shell);
+    testing::EnvironmentVariable shell("SHELL", c.shell);
     ClearText(0x07);
     Type("echo $0 $TERM\r");
     Type("ls\r");
@@ -381,7 +386,7 @@ TEST_F(CommandInterpreterTest, TheEmptyLineRunsTheUsersShellInTheDrive) {
 }
 
 TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
-  testing::ShellVariable shell("/no/such/shell");
+  testing::EnvironmentVariable shell("SHELL", "/no/such/shell");
   machine_->adapter().row = 3;
   machine_->adapter().column = 10;
   Type("x");
@@ -391,7 +396,7 @@ TEST_F(CommandInterpreterTest, AShellThatCannotStartSaysSoAndReturns) {
 }
 
 TEST_F(CommandInterpreterTest, AShellLeftRunningWhenTheRunStopsIsEnded) {
-  testing::ShellVariable shell("/bin/sh");
+  testing::EnvironmentVariable shell("SHELL", "/bin/sh");
   const fs::path pidFile = root_ / "drive" / "pid";
   Type("echo $$ > pid\r");
   EXPECT_THROW(RunCommandLine(*machine_, ""), RunStopped);

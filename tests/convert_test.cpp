@@ -205,12 +205,16 @@ TEST(Convert, ErrorsAreOneLineAndWriteNothing) {
   EXPECT_EQ(entries, 3);
   // On the command line: status 1 for these, 2 for a bad option.
   const std::string program = ZUMBRIX_BINARY;
-  EXPECT_EQ(Shell(program + " convert '" + (folder.path() / "notes.txt").string() + "' x.png 2>&1")
-                .status,
-            1);
+  const auto in = [&folder](const char* name) {
+    return " '" + (folder.path() / name).string() + "'";
+  };
+  EXPECT_EQ(Shell(program + " convert" + in("notes.txt") + in("x.png") + " 2>&1").status, 1);
   // A bad option, or options that contradict each other or do not apply.
   for (const char* options : {"--threshold 300", "--dither --threshold 10", "--colour 3"})
-    EXPECT_EQ(Shell(program + " convert " + options + " a b 2>&1").status, 2) << options;
+    EXPECT_EQ(Shell(program + " convert " + options + in("a") + in("b") + " 2>&1").status, 2)
+        << options;
+  EXPECT_FALSE(fs::exists(folder.path() / "x.png"));
+  EXPECT_FALSE(fs::exists(folder.path() / "b"));
 }
 
 }  // namespace

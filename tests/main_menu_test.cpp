@@ -192,8 +192,7 @@ bool Begins(const std::vector<std::string>& events, const std::vector<std::strin
 }
 
 // What each chosen item leaves at its first wait for a key: a command line
-// run, a question on the prompt rows, a graphics screen of its own, or (for
-// items still to come) the menu drawn anew.
+// run, a question on the prompt rows, or a graphics screen of its own.
 TEST(MainMenu, EveryItemIsDispatched) {
   const ItemCase items[] = {
       {"", "Enter some text"},
@@ -245,10 +244,6 @@ TEST(MainMenu, EveryItemIsDispatched) {
     const bool loading = run.Row(22).starts_with("Enter the filename to load (filename.extension)");
     EXPECT_EQ(saving, name == "Save a picture");
     EXPECT_EQ(loading, name == "Load a picture");
-    if (!viewing && !restart && !exit && !drawing && !cad && !magnifying && !typing && !printing &&
-        !listing && !shell && !saving && !loading) {
-      EXPECT_EQ(StarOf(run), std::make_pair(11, 8));
-    }
   }
 }
 

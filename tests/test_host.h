@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -100,25 +101,27 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// The user's shell ($SHELL) set for a test, or unset (nullptr), and put back
-// after it.
-class ShellVariable {
+// An environment variable set for a test, or unset (nullptr), and put back
+// after it: the user's shell ($SHELL), or the home folder a shell writes its
+// history into.
+class EnvironmentVariable {
  public:
-  explicit ShellVariable(const char* value) {
-    if (const char* old = std::getenv("SHELL")) old_ = old;
+  EnvironmentVariable(std::string name, const char* value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
     Set(value);
   }
-  ~ShellVariable() { Set(old_ ? old_->c_str() : nullptr); }
-  ShellVariable(const ShellVariable&) = delete;
-  ShellVariable& operator=(const ShellVariable&) = delete;
+  ~EnvironmentVariable() { Set(old_ ? old_->c_str() : nullptr); }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
 
  private:
-  static void Set(const char* value) {
+  void Set(const char* value) {
     if (value)
-      ::setenv("SHELL", value, 1);
+      ::setenv(name_.c_str(), value, 1);
     else
-      ::unsetenv("SHELL");
+      ::unsetenv(name_.c_str());
   }
+  std::string name_;
   std::optional<std::string> old_;
 };
 

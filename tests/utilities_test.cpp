@@ -263,7 +263,7 @@ TEST_F(Utilities, TheDirectoryDropsTheKeysTypedWhileItWasListed) {
 const std::string kIntoShell = "{Up}{Right}{Enter}";
 
 TEST(Shell, TheShellRunsEchoAndExitThroughItsTerminal) {
-  ShellVariable shell("/bin/sh");
+  EnvironmentVariable shell("SHELL", "/bin/sh");
   const RunResult run =
       RunScript(std::string(kPastTitle) + kIntoShell + "echo hello{Enter}exit{Enter}");
   std::istringstream text(run.text);
@@ -285,7 +285,7 @@ TEST(Shell, TheShellRunsEchoAndExitThroughItsTerminal) {
 }
 
 TEST(Shell, ItsOutputNeverReachesTheEditorsOwnOutput) {
-  ShellVariable shell("/bin/sh");
+  EnvironmentVariable shell("SHELL", "/bin/sh");
   TempFolder folder;
   const fs::path screen = folder.path() / "screen.txt";
   const std::string command =
