@@ -1,6 +1,8 @@
-// The Debian package: built from this build with CPack, its dependencies
-// Debian packages this machine has, installed with dpkg into a root of the
-// test's own, run from another folder, and removed again.
+// The Debian package: built from this build with CPack by the build's
+// package target (run-tests makes it before the tests; making it here would
+// write into the build folder), its dependencies Debian packages this machine
+// has, installed with dpkg into a root of the test's own, run from another
+// folder, and removed again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -27,15 +29,14 @@ std::string Quoted(const fs::path& path) {
 }
 
 TEST(Package, InstallsRunsAndIsRemoved) {
-  if (RunCommand("command -v dpkg-deb dpkg cpack").status != 0)
-    GTEST_SKIP() << "no dpkg or cpack here";
+  if (RunCommand("command -v dpkg-deb dpkg").status != 0) GTEST_SKIP() << "no dpkg here";
+  const fs::path deb = fs::path(ZUMBRIX_BUILD_DIR) / "zumbrix_1.0.0_amd64.deb";
+  const std::string make = "cmake --build " + Quoted(ZUMBRIX_BUILD_DIR) + " --target package";
+  ASSERT_TRUE(fs::exists(deb)) << "no package: " << make;
+  // A package older than the program would test what is no longer built.
+  ASSERT_GE(fs::last_write_time(deb), fs::last_write_time(ZUMBRIX_BINARY))
+      << "the package is older than the program: " << make;
   TempFolder folder;
-  const fs::path out = folder.path() / "out";
-  const CommandResult built = RunCommand("cpack -G DEB -B " + Quoted(out) + " --config " +
-                                         Quoted(fs::path(ZUMBRIX_BUILD_DIR) / "CPackConfig.cmake"));
-  ASSERT_EQ(built.status, 0) << built.output;
-  const fs::path deb = out / "zumbrix_1.0.0_amd64.deb";
-  ASSERT_TRUE(fs::exists(deb)) << built.output;
 
   // Every dependency is a Debian package installed here.
   const CommandResult depends = RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends");
