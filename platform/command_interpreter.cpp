@@ -35,12 +35,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-int TeletypeColumns(const Adapter& adapter) {
-  if (adapter.mode == 1) return 40;
-  if (adapter.mode == 2) return 80;
-  return adapter.columns;
-}
-
 // Moves the whole screen up one text row; the row that comes in at the bottom
 // is blank, in the attribute of the cell the text position is in.
 void ScrollUp(Adapter& adapter, int columns) {
@@ -306,7 +300,7 @@ void Console::Pause() {
 
 void TeletypeOutput(Machine& machine, unsigned char ch) {
   Adapter& adapter = machine.adapter();
-  const int columns = TeletypeColumns(adapter);
+  const int columns = TextColumns(adapter);
   adapter.row = std::clamp(adapter.row, 1, kTextRows);
   adapter.column = std::clamp(adapter.column, 1, columns + 1);
   switch (ch) {

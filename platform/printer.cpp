@@ -14,6 +14,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/png.h"
+#include "platform/text_cells.h"
 #include "platform/whole_file.h"
 
 extern char** environ;
@@ -36,7 +37,7 @@ constexpr BlinkPhase kPrinted{.charactersShown = true, .cursorShown = false};
 std::vector<std::uint8_t> ScreenDots(const Adapter& screen) {
   std::vector<Rgb> shown(kScreenWidth * kScreenHeight);
   RenderScreen(screen, kPrinted, std::span<Rgb, kScreenWidth * kScreenHeight>(shown));
-  const int columns = screen.columns == 40 ? 40 : 80;
+  const int columns = TextColumns(screen);
   const int cellWidth = kScreenWidth / columns;
   std::vector<std::uint8_t> dots(shown.size());
   for (int y = 0; y < kScreenHeight; ++y) {

@@ -40,10 +40,6 @@ Rgb* Expand(Rgb* p, std::uint8_t bits, Rgb ink, Rgb paper) {
   return p;
 }
 
-int TextColumns(const Adapter& adapter) {
-  return adapter.columns == 40 ? 40 : 80;
-}
-
 void RenderText(const Adapter& adapter, BlinkPhase phase, Frame out) {
   const auto& rom = CharacterRom();
   const int columns = TextColumns(adapter);

@@ -205,7 +205,7 @@ int Terminal::TakeBells() {
 
 void Terminal::Draw(Adapter& adapter) const {
   const VTermScreen* screen = vterm_obtain_screen(vt_.get());
-  const int columns = adapter.mode == 0 ? adapter.columns : 80;
+  const int columns = TextColumns(adapter);
   for (int row = 0; row < rows_ && row < kTextRows; ++row) {
     for (int column = 0; column < columns_ && column < columns; ++column) {
       VTermScreenCell cell{};

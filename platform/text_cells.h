@@ -11,6 +11,11 @@
 
 namespace zumbrix::platform {
 
+// The text columns of the screen as it is set: 40 or 80, in every mode.
+inline int TextColumns(const Adapter& adapter) {
+  return adapter.columns == 40 ? 40 : 80;
+}
+
 // Draws the glyph of `code` into a cell of a graphics screen, replacing it:
 // in mode 2 the cell's eight bytes; in mode 1 two bits a pixel, the glyph in
 // colour `mode1Colour` (1-3) on colour 0.

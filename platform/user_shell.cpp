@@ -20,6 +20,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
+#include "platform/text_cells.h"
 
 extern char** environ;
 
@@ -250,7 +251,7 @@ std::string UserShellPath() {
 
 void RunUserShell(Machine& machine) {
   Adapter& adapter = machine.adapter();
-  const int columns = adapter.mode == 0 ? adapter.columns : 80;
+  const int columns = TextColumns(adapter);
   ShellProcess shell;
   const std::string trouble =
       shell.Start(UserShellPath(), machine.disk().DriveFolder().string(), kTextRows, columns);
