@@ -133,16 +133,15 @@ bool Carrying(const Editor& e) {
 // Every row is tested in this order with the same key; kEnd goes on with the
 // next pass, kLeave ends the tool. Plain "R" and "S" cut like Ins and Del.
 // Moves are limited at the top of the next pass.
-constexpr std::array<KeyRow<Editor>, 13> kKeysBeforeCursorKeys{{
+constexpr std::array<KeyRow<Editor>, 11> kKeysBeforeCursorKeys{{
     {.key = Is("\r"),
      .when = SelectingOnOtherPicture,
      .action = Calls<CaptureBlock>,
      .then = Then::kLeave},
     {.key = Is("\r"), .when = Selecting, .action = CopyBlock},
-    {.key = EndsIn('R'), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},  // Ins
-    {.key = EndsIn('S'), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},  // Del
-    {.key = Is("0"), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},
-    {.key = Is("."), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},
+    // "0" or Ins cuts leaving colour 1, "." or Del colour 0.
+    {.key = Is("0").OrEndsIn('R'), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},
+    {.key = Is(".").OrEndsIn('S'), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},
     {.key = Is("*"),
      .when = SelectingOwnPicture,
      .action = DrawBox<kBoxOutline>,

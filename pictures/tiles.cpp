@@ -68,26 +68,18 @@ void MoveCell(TilingEditor& t, const KeyHit& hit) {
 
 // The moves go by the key itself and by its last character: an extended key
 // moves by its scan code, and the capital letter of a scan code alike.
-constexpr std::array<KeyRow<TilingEditor>, 19> kTilingKeys{{
+constexpr std::array<KeyRow<TilingEditor>, 11> kTilingKeys{{
     {.key = Is("\x1b"), .action = Finish, .value = 5000},
     {.key = Is("\r"), .action = Finish, .value = 15000},
     {.key = Is(" "), .action = ToggleCell, .then = Then::kEnd},
-    {.key = Is("1"), .action = MoveCell, .step = kDownLeft},
-    {.key = EndsIn('O'), .action = MoveCell, .step = kDownLeft},  // End
-    {.key = Is("2"), .action = MoveCell, .step = kDown},
-    {.key = EndsIn('P'), .action = MoveCell, .step = kDown},  // Down
-    {.key = Is("3"), .action = MoveCell, .step = kDownRight},
-    {.key = EndsIn('Q'), .action = MoveCell, .step = kDownRight},  // PgDn
-    {.key = Is("4"), .action = MoveCell, .step = kLeft},
-    {.key = EndsIn('K'), .action = MoveCell, .step = kLeft},  // Left
-    {.key = Is("6"), .action = MoveCell, .step = kRight},
-    {.key = EndsIn('M'), .action = MoveCell, .step = kRight},  // Right
-    {.key = Is("7"), .action = MoveCell, .step = kUpLeft},
-    {.key = EndsIn('G'), .action = MoveCell, .step = kUpLeft},  // Home
-    {.key = Is("8"), .action = MoveCell, .step = kUp},
-    {.key = EndsIn('H'), .action = MoveCell, .step = kUp},  // Up
-    {.key = Is("9"), .action = MoveCell, .step = kUpRight},
-    {.key = EndsIn('I'), .action = MoveCell, .step = kUpRight},  // PgUp
+    {.key = Is("1").OrEndsIn('O'), .action = MoveCell, .step = kDownLeft},   // and End
+    {.key = Is("2").OrEndsIn('P'), .action = MoveCell, .step = kDown},       // and Down
+    {.key = Is("3").OrEndsIn('Q'), .action = MoveCell, .step = kDownRight},  // and PgDn
+    {.key = Is("4").OrEndsIn('K'), .action = MoveCell, .step = kLeft},       // and Left
+    {.key = Is("6").OrEndsIn('M'), .action = MoveCell, .step = kRight},      // and Right
+    {.key = Is("7").OrEndsIn('G'), .action = MoveCell, .step = kUpLeft},     // and Home
+    {.key = Is("8").OrEndsIn('H'), .action = MoveCell, .step = kUp},         // and Up
+    {.key = Is("9").OrEndsIn('I'), .action = MoveCell, .step = kUpRight},    // and PgUp
 }};
 
 // The cursor cell stays on the grid, each correction with a tone.
