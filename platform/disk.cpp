@@ -1,6 +1,5 @@
 #include "platform/disk.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
