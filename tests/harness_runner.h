@@ -2,6 +2,7 @@
 // its exit status, trace, display memory and screen text.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -143,16 +144,20 @@ inline bool InOrder(const std::vector<std::string>& trace, const std::vector<std
   return next == events.size();
 }
 
-// The events after the first `from` and before the next `to`.
+// The events after the first `from` and before the next `to`. Both must be
+// in the trace: a check of what lies between two events that never came
+// would pass on nothing.
 inline std::vector<std::string> Between(const std::vector<std::string>& trace,
                                         const std::string& from, const std::string& to) {
   std::vector<std::string> events;
   bool inside = false;
   for (const auto& e : trace) {
-    if (inside && e == to) break;
+    if (inside && e == to) return events;
     if (inside) events.push_back(e);
     if (e == from) inside = true;
   }
+  ADD_FAILURE() << (inside ? "no \"" + to + "\" after \"" + from + "\"" : "no \"" + from + "\"")
+                << " in the trace";
   return events;
 }
 
