@@ -4,13 +4,13 @@
 #include "app/recovery.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 
 #include "app/run_editor.h"
 #include "tests/canvas.h"
 #include "tests/harness_runner.h"
+#include "tests/small_disk.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -133,14 +133,16 @@ TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
   EXPECT_EQ(static_cast<unsigned char>(kept[7]), 0xFF);  // the first row's first byte
   // The next start names the newest.
   EXPECT_EQ(LatestKeptPicture(f.machine.disk()), "ZUMBR003.PIC");
-  // A drive that cannot take it says why.
-  std::error_code error;
-  fs::permissions(f.drive, fs::perms::owner_read | fs::perms::owner_exec, error);
-  if (::access(f.drive.c_str(), W_OK) != 0) {
-    EXPECT_EQ(KeepPicture(f.machine, state, why), "");
-    EXPECT_FALSE(why.empty());
-  }
-  fs::permissions(f.drive, fs::perms::owner_all, error);
+  // A drive that cannot take it says why: a read-only disk of the test's own,
+  // which refuses root too.
+  SmallDisk small(f.drive / "small");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
+  ASSERT_TRUE(small.MakeReadOnly());
+  TestHost host;
+  platform::Machine readOnly(host, platform::Disk(small.path(), small.path()));
+  host.machine = &readOnly;
+  EXPECT_EQ(KeepPicture(readOnly, state, why), "");
+  EXPECT_FALSE(why.empty());
 }
 
 }  // namespace
