@@ -57,8 +57,8 @@ Outline PlaceOutline(Editor& e) {
 }
 
 void DrawBetweenAnchorAndCursor(Editor& e, double colour, double kind) {
-  e.sv.DrawLine(At(e.st.block.BlockAnchorX, e.st.block.BlockAnchorY),
-                At(e.st.cursor.CursorX, e.st.cursor.CursorY), colour, std::nullopt, kind);
+  e.sv.DrawLine(At(e.st.block.BlockAnchorX, e.st.block.BlockAnchorY), CursorPoint(e), colour,
+                std::nullopt, kind);
 }
 
 // The picture is put back on a cleared screen: the screen blinks, as it
@@ -102,8 +102,7 @@ void DrawBox(Editor& e, const KeyHit& hit) {
 // PictureBuffer keeps the picture without it.
 void PasteBlock(Editor& e, const KeyHit&) {
   shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
-  e.sv.PutBlock(At(e.st.cursor.CursorX, e.st.cursor.CursorY), e.st.block.BlockImage,
-                services::kCopy);
+  e.sv.PutBlock(CursorPoint(e), e.st.block.BlockImage, services::kCopy);
 }
 
 void ShowBlockHelp(Editor& e, const KeyHit&) {
@@ -218,7 +217,7 @@ void CaptureBlock(Editor& e) {
   b.BlockSpanX = c.CursorX - c.SegmentEndX;
   b.BlockSpanY = c.CursorY - c.SegmentEndY;
   // Both corners belong to the block.
-  e.sv.GetBlock(At(c.CursorX, c.CursorY), At(c.SegmentEndX, c.SegmentEndY), b.BlockImage);
+  e.sv.GetBlock(CursorPoint(e), SegmentEndPoint(e), b.BlockImage);
 }
 
 void PutBlockOutline(Editor& e) {

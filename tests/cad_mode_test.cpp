@@ -7,20 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/canvas.h"
+#include "tests/draw_run.h"
 #include "tests/harness_runner.h"
 
 namespace zumbrix::testing {
 namespace {
 
 using services::Point;
-
-// From the title screen to CAD mode: the star starts on "Enter some text",
-// one step down is "Enter  CAD mode".
-const std::string kIntoCadMode = "{Down}{Enter}";
-
-StateRun RunCad(const std::string& keys) {
-  return RunWithState(std::string(kPastTitle) + kIntoCadMode + keys);
-}
 
 // The dotted cross lines through a point, as the preview's second style
 // shows them.

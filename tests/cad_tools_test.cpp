@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "tests/canvas.h"
+#include "tests/draw_run.h"
 #include "tests/harness_runner.h"
 #include "tests/started_editor.h"
 
@@ -15,10 +16,6 @@ namespace zumbrix::testing {
 namespace {
 
 using services::Point;
-
-StateRun RunCad(const std::string& keys) {
-  return RunWithState(std::string(kPastTitle) + "{Down}{Enter}" + keys);
-}
 
 struct Segment {
   Point from, to;

@@ -1,5 +1,5 @@
-// Draw mode run whole through the harness from the menu, with the editor's
-// state when the run ended.
+// Draw mode and CAD mode run whole through the harness from the menu, with
+// the editor's state when the run ended.
 #pragma once
 
 #include <string>
@@ -17,6 +17,13 @@ using DrawRun = StateRun;
 
 inline DrawRun RunDraw(const std::string& keys, const RunSetup& setup = {}) {
   return RunWithState(std::string(kPastTitle) + kIntoDrawMode + keys, setup);
+}
+
+// From the title screen to CAD mode: one step down is "Enter  CAD mode".
+inline const std::string kIntoCadMode = "{Down}{Enter}";
+
+inline StateRun RunCad(const std::string& keys) {
+  return RunWithState(std::string(kPastTitle) + kIntoCadMode + keys);
 }
 
 inline std::string Times(const std::string& key, int n) {
