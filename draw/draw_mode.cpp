@@ -179,22 +179,18 @@ std::string AwaitDrawKey(Editor& e) {
       // With the pen down the icon blinks over what the tool has painted, so
       // both the paint and the tool's place can be seen.
       const bool shown = !pen || e.sv.CursorBlinkShown();
-      if (tool == Tool::kBrush) {
-        key = shell::PollUnderIcon(e, CursorPoint(e),
-                                   pen ? services::ConstBlockSpan(icons.BrushBlock)
-                                       : services::ConstBlockSpan(icons.BrushIcon),
-                                   shown);
-        // The stamp goes down on every poll, so the square is painted as soon
-        // as the brush arrives.
-        if (pen)
-          e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
-                        e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
-      } else {
-        key = shell::PollUnderIcon(e, CursorPoint(e),
-                                   pen ? services::ConstBlockSpan(icons.SprayMistIcon)
-                                       : services::ConstBlockSpan(icons.SprayCanIcon),
-                                   shown);
-      }
+      const bool brush = tool == Tool::kBrush;
+      const services::ConstBlockSpan icon =
+          brush ? (pen ? services::ConstBlockSpan(icons.BrushBlock)
+                       : services::ConstBlockSpan(icons.BrushIcon))
+                : (pen ? services::ConstBlockSpan(icons.SprayMistIcon)
+                       : services::ConstBlockSpan(icons.SprayCanIcon));
+      key = shell::PollUnderIcon(e, CursorPoint(e), icon, shown);
+      // The brush's stamp goes down on every poll, so the square is painted
+      // as soon as the brush arrives.
+      if (brush && pen)
+        e.sv.PutBlock(CursorPoint(e), icons.BrushBlock,
+                      e.st.cursor.DrawColour == 1 ? services::kOr : services::kInvert);
     } else {
       key = PollUnderCrosshair(e, pen ? CrosshairStyle::kPen : CrosshairStyle::kPlain);
     }
