@@ -7,7 +7,7 @@
 
 #include "platform/disk.h"
 #include "platform/machine.h"
-#include "shell/editor_state.h"
+#include "hub/editor_state.h"
 
 namespace zumbrix {
 

@@ -4,7 +4,7 @@
 
 #include "app/recovery.h"
 #include "services/services.h"
-#include "shell/editor.h"
+#include "hub/editor.h"
 
 namespace zumbrix {
 

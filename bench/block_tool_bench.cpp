@@ -8,8 +8,8 @@
 #include "bench/bench_screen.h"
 #include "draw/block_tool.h"
 #include "pictures/tiles.h"
-#include "shell/editor.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/screen.h"
 
 namespace zumbrix {
 namespace {
@@ -19,7 +19,7 @@ using bench::Screen;
 void BM_CarriedFullScreenBlockPass(benchmark::State& state) {
   Screen screen;
   Editor e(screen.sv);
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
   draw::BlockToolState& block = e.st.block;
   block.BlockHeld = true;
   block.BlockSpanX = 639;

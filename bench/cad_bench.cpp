@@ -6,8 +6,8 @@
 #include "bench/bench_screen.h"
 #include "cad/cad_mode.h"
 #include "cad/cad_tools.h"
-#include "shell/editor.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/screen.h"
 
 namespace zumbrix {
 namespace {
@@ -17,7 +17,7 @@ using bench::Screen;
 
 // The editor over a screen of noise, that noise taken as its picture.
 struct CadScreen : Screen {
-  CadScreen() { shell::TakeScreen(editor, editor.st.pictures.PictureBuffer); }
+  CadScreen() { hub::TakeScreen(editor, editor.st.pictures.PictureBuffer); }
   void Key() { machine.keyboard().Type("x"); }
 
   Editor editor{sv};

@@ -5,9 +5,9 @@
 #include "cad/cad_tools.h"
 #include "draw/crosshair.h"
 #include "draw/cursor.h"
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::cad {
 
@@ -40,7 +40,7 @@ void DrawCrossLines(Editor& e, double colour) {
 // whatever the drawing colour.
 void RemovePreview(Editor& e) {
   DrawBand(e, 1);
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
 }
 
 // Where the loop goes on after a key.
@@ -115,12 +115,12 @@ void MoveAnchor(CadKey& k, const KeyHit&) {
 }
 
 void Help(CadKey& k, const KeyHit&) {
-  shell::ShowModeHelp(k.e, shell::HelpScreen::kCadMode);
+  hub::ShowModeHelp(k.e, hub::HelpScreen::kCadMode);
 }
 
 // The picture on the screen is already exactly PictureBuffer's.
 void Leave(CadKey& k, const KeyHit&) {
-  shell::LeaveWithPicture(k.e);
+  hub::LeaveWithPicture(k.e);
   k.next = CadNext::kLeave;
 }
 
@@ -138,9 +138,9 @@ constexpr std::array<KeyRow<CadKey>, 33> kCadKeys{{
     // F2, and "<" typed alone.
     {.key = EndsIn('<'),
      .when = EffectsOff,
-     .action = Runs<shell::SoundSwitch>,
+     .action = Runs<hub::SoundSwitch>,
      .then = Then::kEnd},
-    {.key = EndsIn('<'), .when = EffectsOn, .action = Runs<shell::SoundSwitch>, .then = Then::kEnd},
+    {.key = EndsIn('<'), .when = EffectsOn, .action = Runs<hub::SoundSwitch>, .then = Then::kEnd},
     {.key = Is("1"), .action = Move, .step = kDownLeft * kDigitStep, .then = Then::kEnd},
     {.key = Is("2"), .action = Move, .step = kDown * kDigitStep, .then = Then::kEnd},
     {.key = Is("3"), .action = Move, .step = kDownRight * kDigitStep, .then = Then::kEnd},
@@ -173,9 +173,9 @@ constexpr std::array<KeyRow<CadKey>, 33> kCadKeys{{
     {.key = Extended('Q'), .action = Move, .step = kDownRight},             // PgDn
     {.key = Extended('R'), .action = CommitChained},                        // Ins
     {.key = Extended('S'), .action = Undo},                                 // Del
-    {.key = Extended('='), .action = Runs<shell::ChooseForegroundColour>},  // F3
+    {.key = Extended('='), .action = Runs<hub::ChooseForegroundColour>},  // F3
     // F4: the picture inverted; the undo's images are left alone.
-    {.key = Extended('>'), .action = Runs<shell::InvertInPlace>},
+    {.key = Extended('>'), .action = Runs<hub::InvertInPlace>},
 }};
 
 // Runs the key table on one key, the screen showing exactly the picture.
@@ -192,20 +192,20 @@ void EnterCadMode(Editor& e) {
   e.st.cad.CadCursorStyle = CadCursor::kCrosshair;
   e.st.pictures.PictureSaved = false;
   e.sv.Sound(5000, e.st.settings.SoundDuration());
-  shell::SetUpGraphicsScreen(e);
+  hub::SetUpGraphicsScreen(e);
   draw::CursorState& c = e.st.cursor;
   c.CursorX = 320;
   c.CursorY = 100;
   AnchorAtCursor(e);
   c.DrawColour = 1;
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
   e.st.pictures.UndoState = pictures::UndoSource::kNothing;
   // One loop with two entries at its top: the redraw, and the polls. Entry
   // goes to the polls, the screen already showing the picture.
   CadNext next = CadNext::kCadPoll;
   for (;;) {
     if (next == CadNext::kCadRedraw)
-      shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
+      hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
     next = HandleCadKey(e, AwaitCadKey(e));
     if (next == CadNext::kLeave) return;
     if (next == CadNext::kLoopEnd) {

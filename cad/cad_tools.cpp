@@ -3,9 +3,9 @@
 #include <array>
 
 #include "draw/cursor.h"
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::cad {
 
@@ -18,8 +18,8 @@ using pictures::UndoSource;
 void CopyThroughScreen(Editor& e, const services::FullScreenBlock& from,
                        services::FullScreenBlock& to) {
   e.sv.ClearScreen();
-  shell::PutScreen(e, from, services::kXor);
-  shell::TakeScreen(e, to);
+  hub::PutScreen(e, from, services::kXor);
+  hub::TakeScreen(e, to);
 }
 
 void DrawToolCircle(Editor& e, double colour) {
@@ -42,17 +42,17 @@ void ChangeAspect(Editor& e, const KeyHit& hit) {
 
 void DrawIntoPicture(Editor& e, const KeyHit&) {
   DrawToolCircle(e, e.st.cursor.DrawColour);
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
 }
 
 void Help(Editor& e, const KeyHit&) {
-  shell::ShowModeHelp(e, shell::HelpScreen::kCircleTool);
+  hub::ShowModeHelp(e, hub::HelpScreen::kCircleTool);
 }
 
 // The picture XORed with itself: the screen stays black while the tone
 // starts; the redraw that follows shows the picture again.
 void Cancel(Editor& e, const KeyHit&) {
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   e.sv.Sound(10000, e.st.settings.SoundDuration());
 }
 
@@ -81,11 +81,11 @@ void CommitLine(Editor& e) {
   pictures::PictureState& p = e.st.pictures;
   p.UndoState = UndoSource::kUndoImage;
   // The screen shows the picture alone when it is kept for the undo.
-  shell::PutScreen(e, p.PictureBuffer, services::kCopy);
-  shell::TakeScreen(e, p.UndoImage);
+  hub::PutScreen(e, p.PictureBuffer, services::kCopy);
+  hub::TakeScreen(e, p.UndoImage);
   e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour,
                 std::nullopt, 0);
-  shell::TakeScreen(e, p.PictureBuffer);
+  hub::TakeScreen(e, p.PictureBuffer);
 }
 
 void CadUndo(Editor& e) {
@@ -98,11 +98,11 @@ void CadUndo(Editor& e) {
   // The screen shows exactly the picture now. The two images exchange their
   // contents through ScratchImage; the undo stays available, so the same key
   // brings the change back.
-  shell::TakeScreen(e, p.ScratchImage);
+  hub::TakeScreen(e, p.ScratchImage);
   CopyThroughScreen(e, p.UndoImage, p.PictureBuffer);
   CopyThroughScreen(e, p.ScratchImage, p.UndoImage);
   e.sv.ClearScreen();
-  shell::PutScreen(e, p.PictureBuffer, services::kXor);
+  hub::PutScreen(e, p.PictureBuffer, services::kXor);
 }
 
 std::string AwaitCircleKey(Editor& e) {
@@ -113,7 +113,7 @@ std::string AwaitCircleKey(Editor& e) {
   DrawToolCircle(e, 1);
   std::string key;
   while (key.empty()) key = e.sv.PollKey();
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
   return key;
 }
 
@@ -125,8 +125,8 @@ void CircleTool(Editor& e) {
   // The picture from before the circle is kept on every start, also when the
   // circle is then cancelled.
   p.UndoState = UndoSource::kUndoImage;
-  shell::PutScreen(e, p.PictureBuffer, services::kCopy);
-  shell::TakeScreen(e, p.UndoImage);
+  hub::PutScreen(e, p.PictureBuffer, services::kCopy);
+  hub::TakeScreen(e, p.UndoImage);
   for (;;) {
     if (HandleKey(kCircleKeys, e, AwaitCircleKey(e)) == Then::kLeave) return;
     e.sv.FlushKeyboard();

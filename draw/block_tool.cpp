@@ -6,10 +6,10 @@
 #include <string>
 
 #include "draw/cursor.h"
-#include "shell/editor.h"
-#include "shell/function_keys.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/function_keys.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::draw {
 
@@ -65,7 +65,7 @@ void DrawBetweenAnchorAndCursor(Editor& e, double colour, double kind) {
 // does between the two pictures a lift works with.
 void ShowAgain(Editor& e, const services::FullScreenBlock& image) {
   e.sv.ClearScreen();
-  shell::PutScreen(e, image, services::kXor);
+  hub::PutScreen(e, image, services::kXor);
 }
 
 // The rectangle is lifted from the picture as it was, and the tool carries
@@ -73,9 +73,9 @@ void ShowAgain(Editor& e, const services::FullScreenBlock& image) {
 // PictureBuffer the picture after, and the block the old content.
 void LiftBlock(Editor& e, std::optional<int> fill) {
   pictures::PictureState& p = e.st.pictures;
-  shell::TakeScreen(e, p.UndoImage);
+  hub::TakeScreen(e, p.UndoImage);
   if (fill) DrawBetweenAnchorAndCursor(e, *fill, kFilledBox);
-  shell::TakeScreen(e, p.PictureBuffer);
+  hub::TakeScreen(e, p.PictureBuffer);
   ShowAgain(e, p.UndoImage);
   CaptureBlock(e);
   ShowAgain(e, p.PictureBuffer);
@@ -101,17 +101,17 @@ void DrawBox(Editor& e, const KeyHit& hit) {
 // Space while carrying: the block replaces what is under it, both colours.
 // PictureBuffer keeps the picture without it.
 void PasteBlock(Editor& e, const KeyHit&) {
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
   e.sv.PutBlock(CursorPoint(e), e.st.block.BlockImage, services::kCopy);
 }
 
 void ShowBlockHelp(Editor& e, const KeyHit&) {
-  shell::ShowModeHelp(e, shell::HelpScreen::kBlockTool);
+  hub::ShowModeHelp(e, hub::HelpScreen::kBlockTool);
 }
 
 void Escape(Editor& e, const KeyHit&) {
   e.sv.Sound(5000, e.st.settings.SoundDuration());
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
   e.st.block.BlockEscaped = true;
 }
 
@@ -168,17 +168,17 @@ constexpr std::array<KeyRow<Editor>, 11> kKeysBeforeCursorKeys{{
 }};
 
 constexpr std::array<KeyRow<Editor>, 1> kKeysAfterCursorKeys{{
-    {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
+    {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
 }};
 
-constexpr auto kBlockKeys = JoinRows(shell::kSoundSwitchRows, kDigitStepRows, kKeysBeforeCursorKeys,
+constexpr auto kBlockKeys = JoinRows(hub::kSoundSwitchRows, kDigitStepRows, kKeysBeforeCursorKeys,
                                      kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
 
 void BlockTool(Editor& e) {
   e.st.block.BlockHeld = false;
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
   e.sv.Sound(50, e.st.settings.SoundDuration());
   e.st.block.BlockAnchorX = e.st.cursor.CursorX;
   e.st.block.BlockAnchorY = e.st.cursor.CursorY;
@@ -226,7 +226,7 @@ void PutBlockOutline(Editor& e) {
 }
 
 void TakeBlockOutlineOff(Editor& e) {
-  shell::PutScreen(e, RestoreImage(e), services::kAnd);
+  hub::PutScreen(e, RestoreImage(e), services::kAnd);
 }
 
 }  // namespace zumbrix::draw

@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "shell/editor.h"
-#include "shell/icons.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/icons.h"
+#include "hub/screen.h"
 
 namespace zumbrix::draw {
 
 namespace {
 
-using shell::CrosshairPiece;
+using hub::CrosshairPiece;
 
 // Indexed [column band][row band]: left, middle, right; top, middle, bottom.
 constexpr std::array<std::array<CrosshairPiece, 3>, 3> kPieces{{
@@ -34,16 +34,16 @@ void PutCrosshairPiece(Editor& e, CrosshairStyle style) {
   const int x = e.st.cursor.CursorX, y = e.st.cursor.CursorY;
   const CrosshairPiece piece = kPieces[ColumnBand(x)][RowBand(y)];
   // The piece's copy of the whole crosshair's centre goes on the cursor point.
-  const shell::PieceRectangle r = shell::RectangleOf(piece);
-  const shell::CrosshairIcons& icons =
+  const hub::PieceRectangle r = hub::RectangleOf(piece);
+  const hub::CrosshairIcons& icons =
       style == CrosshairStyle::kPen ? e.st.icons.PenCrosshair : e.st.icons.Crosshair;
-  e.sv.PutBlock({static_cast<double>(x + r.left - shell::kCrosshairCentreColumn),
-                 static_cast<double>(y + r.top - shell::kCrosshairCentreRow)},
+  e.sv.PutBlock({static_cast<double>(x + r.left - hub::kCrosshairCentreColumn),
+                 static_cast<double>(y + r.top - hub::kCrosshairCentreRow)},
                 icons.Piece(piece), services::kXor);
 }
 
 std::string PollUnderCrosshair(Editor& e, CrosshairStyle style) {
-  const shell::WhileShown crosshair([&] { PutCrosshairPiece(e, style); });
+  const hub::WhileShown crosshair([&] { PutCrosshairPiece(e, style); });
   return e.sv.PollKey();
 }
 

@@ -1,7 +1,7 @@
 #include "draw/cursor.h"
 
-#include "shell/editor.h"
-#include "shell/key_table.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
 
 namespace zumbrix::draw {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "services/services.h"
-#include "shell/key_table.h"
+#include "hub/key_table.h"
 
 namespace zumbrix {
 class Editor;

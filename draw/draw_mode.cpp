@@ -9,9 +9,9 @@
 #include "draw/fill_undo.h"
 #include "pictures/cut_out.h"
 #include "pictures/tiles.h"
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::draw {
 
@@ -80,7 +80,7 @@ void ShowTileMenu(Editor& e) {
 }
 
 void ShowDrawHelp(Editor& e, const KeyHit&) {
-  shell::ShowModeHelp(e, shell::HelpScreen::kDrawMode);
+  hub::ShowModeHelp(e, hub::HelpScreen::kDrawMode);
 }
 
 // Any extended key still being handled plots at the cursor, before the
@@ -119,19 +119,19 @@ constexpr std::array<KeyRow<Editor>, 19> kKeysBeforeSoundSwitch{{
 }};
 
 constexpr std::array<KeyRow<Editor>, 1> kEscKey{{
-    {.key = Is("\x1b"), .action = Calls<shell::LeaveWithPicture>, .then = Then::kLeave},
+    {.key = Is("\x1b"), .action = Calls<hub::LeaveWithPicture>, .then = Then::kLeave},
 }};
 
 constexpr std::array<KeyRow<Editor>, 5> kKeysAfterCursorKeys{{
     {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
     {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
-    {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
+    {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
     // F4: the picture inverted in place; the new picture is the snapshot.
-    {.key = Extended('>'), .action = Calls<shell::InvertInPlace>},
+    {.key = Extended('>'), .action = Calls<hub::InvertInPlace>},
     {.key = AnyExtended(), .when = PenIsDown, .action = PlotAtCursor},
 }};
 
-constexpr auto kDrawKeys = JoinRows(kKeysBeforeSoundSwitch, shell::kSoundSwitchRows, kEscKey,
+constexpr auto kDrawKeys = JoinRows(kKeysBeforeSoundSwitch, hub::kSoundSwitchRows, kEscKey,
                                     kCursorKeyRows, kKeysAfterCursorKeys);
 
 }  // namespace
@@ -143,7 +143,7 @@ void DrawMode(Editor& e) {
   e.st.draw.PenDown = false;
   e.st.pictures.PictureSaved = false;
   e.sv.Sound(5000, e.st.settings.SoundDuration());
-  shell::SetUpGraphicsScreen(e);
+  hub::SetUpGraphicsScreen(e);
   e.sv.Sound(500, e.st.settings.SoundDuration());
   CursorState& c = e.st.cursor;
   c.CursorX = 320;
@@ -154,7 +154,7 @@ void DrawMode(Editor& e) {
   c.EraseColour = 0;
   // On the cleared screen XOR shows the picture unchanged; from now on the
   // screen is the picture.
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   e.st.pictures.PictureAt = pictures::PicturePlace::kScreen;
   for (;;) {
     const std::string key = AwaitDrawKey(e);
@@ -168,7 +168,7 @@ void DrawMode(Editor& e) {
 std::string AwaitDrawKey(Editor& e) {
   // The cursor goes on, the keyboard is polled while it shows, and it comes
   // off again: a frame taken at the poll shows it, the picture keeps nothing.
-  const shell::IconSet& icons = e.st.icons;
+  const hub::IconSet& icons = e.st.icons;
   const Tool tool = e.st.draw.DrawTool;
   if (tool == Tool::kSpray && e.st.draw.PenDown) Spray(e);
   for (;;) {
@@ -185,7 +185,7 @@ std::string AwaitDrawKey(Editor& e) {
                        : services::ConstBlockSpan(icons.BrushIcon))
                 : (pen ? services::ConstBlockSpan(icons.SprayMistIcon)
                        : services::ConstBlockSpan(icons.SprayCanIcon));
-      key = shell::PollUnderIcon(e, CursorPoint(e), icon, shown);
+      key = hub::PollUnderIcon(e, CursorPoint(e), icon, shown);
       // The brush's stamp goes down on every poll, so the square is painted
       // as soon as the brush arrives.
       if (brush && pen)

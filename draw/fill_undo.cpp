@@ -1,7 +1,7 @@
 #include "draw/fill_undo.h"
 
-#include "shell/editor.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/screen.h"
 
 namespace zumbrix::draw {
 
@@ -11,9 +11,9 @@ using pictures::UndoSource;
 
 // On a cleared screen XOR is a copy.
 void ShowImage(Editor& e, const services::FullScreenBlock& image) {
-  e.sv.SetForegroundColour(shell::AdapterColour(e.st.settings.ForegroundColour));
+  e.sv.SetForegroundColour(hub::AdapterColour(e.st.settings.ForegroundColour));
   e.sv.ClearScreen();
-  shell::PutScreen(e, image, services::kXor);
+  hub::PutScreen(e, image, services::kXor);
   e.sv.Sound(20000, e.st.settings.SoundDuration());
 }
 
@@ -24,7 +24,7 @@ void FillAtCursor(Editor& e) {
                                static_cast<double>(e.st.cursor.CursorY)};
   // The area of the colour under the cursor is bounded by the other colour.
   const double border = e.sv.ReadPixel(cursor) == 1 ? 0 : 1;
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
   e.sv.PatternFill(cursor, e.st.tiles.TilePattern, border);
   e.st.pictures.UndoState = UndoSource::kPictureBuffer;
 }
@@ -33,12 +33,12 @@ void ToggleUndo(Editor& e) {
   pictures::PictureState& pictures = e.st.pictures;
   switch (pictures.UndoState) {
     case UndoSource::kUndoImage:
-      shell::TakeScreen(e, pictures.PictureBuffer);
+      hub::TakeScreen(e, pictures.PictureBuffer);
       ShowImage(e, pictures.UndoImage);
       pictures.UndoState = UndoSource::kPictureBuffer;
       break;
     case UndoSource::kPictureBuffer:
-      shell::TakeScreen(e, pictures.UndoImage);
+      hub::TakeScreen(e, pictures.UndoImage);
       ShowImage(e, pictures.PictureBuffer);
       pictures.UndoState = UndoSource::kUndoImage;
       break;

@@ -8,10 +8,10 @@
 #include "draw/crosshair.h"
 #include "draw/cursor.h"
 #include "pictures/picture_files.h"
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/main_menu.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/main_menu.h"
+#include "hub/screen.h"
 
 namespace zumbrix::pictures {
 
@@ -43,7 +43,7 @@ void ShowDialog(Editor& e) {
   sv.PrintLine("");
   sv.PrintLine("  Zumbrix Version 1.00  = Written By =  ");
   sv.PrintLine(kCutBanner);
-  shell::DrawFrame(e, 1, 40, 1, 4);
+  hub::DrawFrame(e, 1, 40, 1, 4);
   sv.SetTextColour(1, 7, 7);
   sv.MoveCursor(6, 1, 1, 1, 31);
   for (const std::string_view line : kDialogLines) sv.PrintLine(line);
@@ -106,7 +106,7 @@ void CutFromOtherPicture(Editor& e, const std::string& name) {
 
   b.BlockAnchorX = e.st.cursor.CursorX;
   b.BlockAnchorY = e.st.cursor.CursorY;
-  shell::TakeScreen(e, p.ScratchImage);
+  hub::TakeScreen(e, p.ScratchImage);
   b.CutSourceShown = true;
   // Only an Esc of this selection counts, not one that ended the block tool
   // in draw mode before.
@@ -116,7 +116,7 @@ void CutFromOtherPicture(Editor& e, const std::string& name) {
   e.sv.ClearScreen();
   b.BlockHeld = true;
   b.CutSourceShown = false;
-  shell::PutScreen(e, p.PictureBuffer, services::kOr);
+  hub::PutScreen(e, p.PictureBuffer, services::kOr);
   if (b.BlockEscaped) {
     b.BlockEscaped = false;
     return;
@@ -128,7 +128,7 @@ void CutFromOtherPicture(Editor& e, const std::string& name) {
 }  // namespace
 
 void CutFromFile(Editor& e) {
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
   e.st.pictures.UndoState = UndoSource::kPictureBuffer;
   e.sv.Sound(500, e.st.settings.SoundDuration());
   CutFilePrompt(e);
@@ -142,7 +142,7 @@ void CutFilePrompt(Editor& e) {
     if (name.empty()) {
       // The mode switch clears the screen, so XOR shows the own picture.
       e.sv.SetScreenMode(2);
-      shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+      hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
       return;
     }
     if (!OpensFile(e, name)) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "shell/answers.h"
-#include "shell/editor.h"
-#include "shell/restart_exit.h"
-#include "shell/screen.h"
+#include "hub/answers.h"
+#include "hub/editor.h"
+#include "hub/restart_exit.h"
+#include "hub/screen.h"
 
 namespace zumbrix::pictures {
 
@@ -32,13 +32,13 @@ constexpr double kPictureLength = 0x4000;
 
 // Failures go back to the program-wide handler: the exit question.
 void EndDialog(Editor& e) {
-  e.sv.SetErrorHandler([&e] { shell::ConfirmExitAfterFailure(e); });
+  e.sv.SetErrorHandler([&e] { hub::ConfirmExitAfterFailure(e); });
 }
 
 }  // namespace
 
 void LoadPicture(Editor& e) {
-  shell::ClearPromptArea(e);
+  hub::ClearPromptArea(e);
   e.sv.SetTextColour(25, 7, 7);
   if (!e.st.pictures.PictureSaved) {
     e.sv.TabTo(9);
@@ -75,13 +75,13 @@ void LoadPicture(Editor& e) {
   e.sv.SetScreenMode(2);
   e.sv.LoadScreenImage(name);
   e.st.pictures.PictureSaved = false;
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
 }
 
 void SavePicture(Editor& e) {
   e.sv.SetErrorHandler([&e] { SaveFailed(e); });
 
-  shell::ClearPromptArea(e);
+  hub::ClearPromptArea(e);
   e.sv.SetTextColour(25, 7, 7);
   e.sv.PrintText("Enter the filename to save (filename.extension)");
   e.sv.SetTextColour(9, 7, 7);
@@ -92,7 +92,7 @@ void SavePicture(Editor& e) {
   }
 
   if (OpensFile(e, name)) {
-    shell::ClearPromptArea(e);
+    hub::ClearPromptArea(e);
     e.sv.SetTextColour(25, 7, 7);
     e.sv.TabTo(18);
     e.sv.PrintLine("FILENAME ALREADY EXISTS - CONTINUE (Y/N)?");
@@ -105,7 +105,7 @@ void SavePicture(Editor& e) {
 
   // The mode switch clears the screen, so XOR puts the picture on it as it is.
   e.sv.SetScreenMode(2);
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   e.sv.SaveScreenImage(name, 0, kPictureLength);
   e.st.pictures.PictureSaved = true;
   EndDialog(e);

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/main_menu.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/main_menu.h"
+#include "hub/screen.h"
 
 namespace zumbrix::pictures {
 
@@ -105,7 +105,7 @@ void DrawTilingScreen(Editor& e) {
   sv.PrintLine("  Zumbrix Version 1.00  = Written By =");
   sv.PrintLine(kTilingBanner);
   sv.PrintLine("");
-  shell::DrawFrame(e, 1, 40, 1, 4);
+  hub::DrawFrame(e, 1, 40, 1, 4);
 
   sv.SetTextColour(1, 7, 7);
   sv.PrintLine("");
@@ -137,10 +137,10 @@ void DrawTilingScreen(Editor& e) {
 }  // namespace
 
 void TileMenu(Editor& e) {
-  shell::TakeScreen(e, e.st.pictures.PictureBuffer);
+  hub::TakeScreen(e, e.st.pictures.PictureBuffer);
   e.sv.SetScreenMode(0);
   e.sv.ClearScreen();
-  shell::ShowResourceScreen(e, "ZUMB.007", "zumb.007",
+  hub::ShowResourceScreen(e, "ZUMB.007", "zumb.007",
                             "Error - Tile menu not found - press ESC key to continue ....");
   // The digits work whether or not the menu could be shown.
   while (HandleKey(kTileMenuKeys, e, e.sv.WaitKey()) != Then::kLeave) {
@@ -192,7 +192,7 @@ void BuildCustomPattern(Editor& e) {
 }
 
 void ReturnToPicture(Editor& e) {
-  shell::ShowOnGraphicsScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::ShowOnGraphicsScreen(e, e.st.pictures.PictureBuffer, services::kXor);
 }
 
 }  // namespace zumbrix::pictures

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/screen.h"
+#include "hub/screen.h"
 #include "tests/draw_run.h"
 #include "tests/pixels.h"
 #include "tests/started_editor.h"
@@ -192,7 +192,7 @@ TEST(BlockTool, TheFunctionKeysActWhileSelectingAndCarryingAndTheBlockIsKept) {
 struct BlockScreen : StartedEditor {
   BlockScreen() : StartedEditor(kGraphics) {
     DrawScene(sv);
-    shell::TakeScreen(editor, st().pictures.PictureBuffer);
+    hub::TakeScreen(editor, st().pictures.PictureBuffer);
   }
   static void DrawScene(services::Services& s) {
     s.DrawLine({0, 0}, {639, 199}, 1, std::nullopt, 0);
@@ -373,7 +373,7 @@ TEST(BlockToolLoop, OnTheOtherPictureOnlyEnterAndEscEndTheSelection) {
     // The own picture is empty; the other is the scene, on the screen.
     Canvas blank;
     e.st().pictures.PictureBuffer = blank.Picture();
-    shell::TakeScreen(e.editor, e.st().pictures.ScratchImage);
+    hub::TakeScreen(e.editor, e.st().pictures.ScratchImage);
     e.st().block.CutSourceShown = true;
     e.st().block.BlockEscaped = c.escapedBefore;
     e.Select({150, 80}, {100, 50});

@@ -259,7 +259,7 @@ TEST(DrawMode, SemicolonActsAsF1AndShowsTheDrawHelp) {
     SCOPED_TRACE(f1);
     // "x" is the key that closes the help page.
     const DrawRun d = RunDraw(std::string("{Space}6") + f1 + "x{Esc}");
-    EXPECT_EQ(d.st().settings.HelpPage, shell::HelpScreen::kDrawMode);
+    EXPECT_EQ(d.st().settings.HelpPage, hub::HelpScreen::kDrawMode);
     const std::string key = std::string(f1) == ";" ? "key ;" : "key {F1}";
     EXPECT_TRUE(InOrder(Between(d.run.trace, key, "key x"), {"tone 2500 1", "mode 0 80"}));
     EXPECT_TRUE(InOrder(Between(d.run.trace, "key x", "key {Esc}"), {"mode 2 80"}));
@@ -340,7 +340,7 @@ TEST(DrawMode, FillAndUndoByTheirKeys) {
 // A run that stops while draw mode waits ends inside the poll, with the
 // cursor on the screen: that is what a frame taken at the poll shows.
 TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
-  using Icon = services::ConstBlockSpan (*)(const shell::IconSet&);
+  using Icon = services::ConstBlockSpan (*)(const hub::IconSet&);
   struct Case {
     const char* keys;
     Icon icon;
@@ -348,16 +348,16 @@ TEST(DrawMode, TheCursorShowsAtEveryPollOverAnUnchangedPicture) {
   };
   const Case cases[] = {
       {"",
-       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.Crosshair.Whole; },
+       [](const hub::IconSet& i) -> services::ConstBlockSpan { return i.Crosshair.Whole; },
        {313, 96}},
       {"{Space}",
-       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.PenCrosshair.Whole; },
+       [](const hub::IconSet& i) -> services::ConstBlockSpan { return i.PenCrosshair.Whole; },
        {313, 96}},
       {"{Tab}",
-       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.BrushIcon; },
+       [](const hub::IconSet& i) -> services::ConstBlockSpan { return i.BrushIcon; },
        {320, 100}},
       {"{S-Tab}",
-       [](const shell::IconSet& i) -> services::ConstBlockSpan { return i.SprayCanIcon; },
+       [](const hub::IconSet& i) -> services::ConstBlockSpan { return i.SprayCanIcon; },
        {320, 100}},
   };
   for (const Case& c : cases) {
@@ -448,14 +448,14 @@ TEST(DrawKeyTable, OnlyEscLeaves) {
 // on; with the brush's or the spray's pen down only in the shown half of its
 // blink, over what the tool has painted.
 TEST(DrawCursor, ThePenDownIconBlinksOverThePaint) {
-  using Icon = services::ConstBlockSpan (*)(const shell::IconSet&);
-  const Icon brushBlock = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+  using Icon = services::ConstBlockSpan (*)(const hub::IconSet&);
+  const Icon brushBlock = [](const hub::IconSet& i) -> services::ConstBlockSpan {
     return i.BrushBlock;
   };
-  const Icon mist = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+  const Icon mist = [](const hub::IconSet& i) -> services::ConstBlockSpan {
     return i.SprayMistIcon;
   };
-  const Icon brushIcon = [](const shell::IconSet& i) -> services::ConstBlockSpan {
+  const Icon brushIcon = [](const hub::IconSet& i) -> services::ConstBlockSpan {
     return i.BrushIcon;
   };
   struct Case {

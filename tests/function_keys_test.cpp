@@ -1,9 +1,9 @@
 // Help screens, the sound switch, the colour chooser and the inversion.
-#include "shell/function_keys.h"
+#include "hub/function_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 #include "tests/harness_runner.h"
 
 namespace zumbrix::testing {
@@ -113,9 +113,9 @@ struct GraphicsEditor : ServicesFixture {
 TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   GraphicsEditor e;
   fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", e.drive / "zumb.002");
-  e.editor.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
+  e.editor.st.settings.HelpPage = hub::HelpScreen::kDrawMode;
   // With no key to come, the run stops while the page is shown.
-  EXPECT_THROW(shell::ShowHelpPage(e.editor), platform::RunStopped);
+  EXPECT_THROW(hub::ShowHelpPage(e.editor), platform::RunStopped);
   EXPECT_EQ(e.machine.adapter().mode, 0);
   const std::string page = Slurp(e.drive / "zumb.002");
   EXPECT_TRUE(
@@ -124,7 +124,7 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  shell::ShowHelpPage(e.editor);
+  hub::ShowHelpPage(e.editor);
   EXPECT_EQ(e.machine.adapter().mode, 2);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);
@@ -132,22 +132,22 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
 
 TEST(HelpPage, AMissingPageIsReportedAndTheModeGoesOn) {
   GraphicsEditor e;
-  e.editor.st.settings.HelpPage = shell::HelpScreen::kDrawMode;
-  EXPECT_THROW(shell::ShowHelpPage(e.editor), platform::RunStopped);
+  e.editor.st.settings.HelpPage = hub::HelpScreen::kDrawMode;
+  EXPECT_THROW(hub::ShowHelpPage(e.editor), platform::RunStopped);
   EXPECT_EQ(e.Row(1).substr(0, 20), "Zumbrix Version 1.00");
   EXPECT_EQ(e.Row(3).substr(0, 60), "Error - Help file not found - press any key to continue ....");
   EXPECT_EQ(e.Attr(3, 1), 0x07);
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  shell::ShowHelpPage(e.editor);
+  hub::ShowHelpPage(e.editor);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
 }
 
 TEST(HelpPage, ChooserPutsTheScreenBackInTheNewColour) {
   GraphicsEditor e;
   e.host.keys = {"1", "2"};
-  shell::ChooseForegroundColour(e.editor);
+  hub::ChooseForegroundColour(e.editor);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
   EXPECT_EQ(e.machine.adapter().colourSelect, 12);
   EXPECT_EQ(e.editor.st.settings.ForegroundColour, 12);
@@ -162,7 +162,7 @@ TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {
   s.pictures.PictureSaved = false;
   s.settings.SoundEffects = true;
   e.host.events.clear();
-  shell::InvertPicture(e.editor);
+  hub::InvertPicture(e.editor);
   // Every pixel reversed: a row's 80 bytes become their complement.
   const auto byteAt = [](const services::FullScreenBlock& b, int k) {
     const auto element = static_cast<std::uint16_t>(b[2 + k / 2]);
@@ -171,8 +171,8 @@ TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {
   for (int k = 0; k < 16000; ++k)
     ASSERT_EQ(byteAt(s.pictures.PictureBuffer, k), 0xFF ^ byteAt(before, k));
   EXPECT_EQ(s.pictures.PictureSaved, false);
-  EXPECT_EQ(s.menu.MenuChoice, shell::MenuOutcome::kRedraw);
-  shell::InvertPicture(e.editor);
+  EXPECT_EQ(s.menu.MenuChoice, hub::MenuOutcome::kRedraw);
+  hub::InvertPicture(e.editor);
   EXPECT_EQ(s.pictures.PictureBuffer, before);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);
   EXPECT_EQ(e.host.Trace().front(), "tone 5000 1");

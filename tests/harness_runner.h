@@ -18,7 +18,7 @@
 
 #include "app/run_editor.h"
 #include "platform/headless/harness.h"
-#include "shell/editor_state.h"
+#include "hub/editor_state.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {

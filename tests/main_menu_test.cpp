@@ -1,12 +1,12 @@
 // The main menu driven through the harness: its screen cell by cell, the
 // star, its tones and the dispatch of every item.
-#include "shell/main_menu.h"
+#include "hub/main_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 #include "tests/harness_runner.h"
 #include "tests/pixels.h"
 #include "tests/started_editor.h"
@@ -258,7 +258,7 @@ TEST(MainMenu, TheTextCursorIsABlockBeforeSaveLoadShellAndExit) {
     e.st().menu.MenuRow = row;
     e.st().menu.MenuColumn = column;
     try {
-      shell::DispatchMenuItem(e.editor);
+      hub::DispatchMenuItem(e.editor);
     } catch (const platform::RunStopped&) {
     }
     const bool block = (row == 11 && column != 8) || (row == 17 && column != 8);
@@ -304,17 +304,17 @@ TEST(DrawFrame, DrawsCornersEdgesAndSidesOnly) {
   f.sv.PrintText("inside");  // row 1
   f.sv.MoveCursor(3, 3);
   f.sv.PrintText("in");
-  shell::DrawFrame(editor, 2, 6, 2, 5);
+  hub::DrawFrame(editor, 2, 6, 2, 5);
   EXPECT_EQ(f.Row(2).substr(0, 7), " \xC9\xCD\xCD\xCD\xBB ");
   EXPECT_EQ(f.Row(3).substr(0, 7), " \xBAin \xBA ");
   EXPECT_EQ(f.Row(5).substr(0, 7), " \xC8\xCD\xCD\xCD\xBC ");
   EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
   // Bottom just below the top: no sides; right beside left: empty edges.
-  shell::DrawFrame(editor, 10, 11, 8, 9);
+  hub::DrawFrame(editor, 10, 11, 8, 9);
   EXPECT_EQ(f.Row(8).substr(9, 2), "\xC9\xBB");
   EXPECT_EQ(f.Row(9).substr(9, 2), "\xC8\xBC");
   // A frame down to row 25 does not scroll the screen.
-  shell::DrawFrame(editor, 1, 80, 20, 25);
+  hub::DrawFrame(editor, 1, 80, 20, 25);
   EXPECT_EQ(f.Row(1).substr(0, 6), "inside");
   EXPECT_EQ(f.Char(25, 80), 0xBC);
 }

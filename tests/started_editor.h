@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/editor.h"
-#include "shell/startup.h"
+#include "hub/editor.h"
+#include "hub/startup.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -21,7 +21,7 @@ struct StartedEditor : ServicesFixture {
     std::filesystem::copy_file(std::filesystem::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001",
                                drive / "ZUMB.001");
     try {
-      shell::StartUp(editor);
+      hub::StartUp(editor);
     } catch (const platform::RunStopped&) {
     }
     if (screen == kGraphics) sv.SetScreenMode(2);

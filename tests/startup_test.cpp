@@ -1,10 +1,10 @@
 // Start-up: the icon set, the title screen, the fatal stops, restart and exit,
 // and failures reaching the exit question.
-#include "shell/startup.h"
+#include "hub/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/restart_exit.h"
+#include "hub/restart_exit.h"
 #include "tests/harness_runner.h"
 #include "tests/started_editor.h"
 
@@ -52,7 +52,7 @@ const std::vector<std::string> kSprayCan = {
 
 TEST(IconSet, EveryIconEqualsItsGrid) {
   StartedEditor e;
-  const shell::IconSet& s = e.st().icons;
+  const hub::IconSet& s = e.st().icons;
   struct Icon {
     const char* name;
     std::span<const std::int16_t> block;
@@ -107,7 +107,7 @@ TEST(IconSet, StartUpLeavesABlankPictureAndTheInitialState) {
   EXPECT_EQ(s.pictures.PictureSaved, true);
   EXPECT_EQ(s.settings.ForegroundColour, 15);
   EXPECT_EQ(s.settings.SoundEffects, true);
-  EXPECT_EQ(s.settings.HelpPage, shell::HelpScreen::kNone);
+  EXPECT_EQ(s.settings.HelpPage, hub::HelpScreen::kNone);
   // The title screen stands on the 80-column text screen, cursor as set.
   const auto title = Slurp(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001");
   ASSERT_GE(title.size(), 4007u);
@@ -181,7 +181,7 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   StartedEditor restarted;
   EditorState& s = restarted.st();
   s.settings = {
-      .SoundEffects = false, .ForegroundColour = 3, .HelpPage = shell::HelpScreen::kCadMode};
+      .SoundEffects = false, .ForegroundColour = 3, .HelpPage = hub::HelpScreen::kCadMode};
   s.colourChooser = {.ColourDigitCount = 1, .FirstColourDigit = 4, .SecondColourDigit = 2};
   s.pictures.UndoState = pictures::UndoSource::kPictureBuffer;
   s.pictures.PictureSaved = false;
@@ -189,7 +189,7 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   s.pictures.UndoImage[200] = 8;
   s.pictures.ScratchImage[300] = 9;
   s.tiles.TilePattern = "\x55";
-  s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = shell::MenuOutcome::kRedraw};
+  s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = hub::MenuOutcome::kRedraw};
   s.cursor = {.CursorX = 1,
               .CursorY = 2,
               .SegmentEndX = 3,
@@ -202,10 +202,10 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   ASSERT_FALSE(s == fresh.st());
   restarted.host.keys = {"y"};
   try {
-    shell::ConfirmRestart(restarted.editor);
+    hub::ConfirmRestart(restarted.editor);
   } catch (const services::ProgramRestart&) {
     try {
-      shell::StartUp(restarted.editor);
+      hub::StartUp(restarted.editor);
     } catch (const platform::RunStopped&) {
     }
   }

@@ -2,7 +2,7 @@
 // every printable character, the cursor's wraps and limits with their tones,
 // Backspace, inverse text, the undo with Del, the function keys as extended
 // keys only, and the cursor cell shown at every poll.
-#include "cad/text_entry.h"
+#include "text/text_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +184,7 @@ TEST(TextEntry, DelSwapsWithThePictureFromBeforeTypingUntilF4ReplacesIt) {
 
 TEST(TextEntry, TheFunctionKeysActAsExtendedKeys) {
   const StateRun help = RunText("A{F1}xB{Esc}");
-  EXPECT_EQ(help.st().settings.HelpPage, shell::HelpScreen::kTextEntry);
+  EXPECT_EQ(help.st().settings.HelpPage, hub::HelpScreen::kTextEntry);
   EXPECT_TRUE(InOrder(Between(help.run.trace, "key {F1}", "key x"), {"tone 2500 1", "mode 0 80"}));
   EXPECT_EQ(
       PictureDifferences(help.st().pictures.PictureBuffer, Typed({{1, 1, 'A'}, {2, 1, 'B'}}, help)),

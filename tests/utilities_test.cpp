@@ -13,7 +13,7 @@
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
 #include "tests/started_editor.h"
-#include "utilities/command_shell.h"
+#include "utilities/shell.h"
 #include "utilities/directory.h"
 #include "utilities/magnify.h"
 #include "utilities/print.h"

@@ -1,6 +1,6 @@
 #include "utilities/directory.h"
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 
 namespace zumbrix::utilities {
 

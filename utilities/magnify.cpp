@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::utilities {
 
@@ -85,11 +85,11 @@ void HandOverThePiece(Editor& e) {
 
 void MagnifySpot(Editor& e) {
   e.sv.Sound(5000, e.st.settings.SoundDuration());
-  shell::SetUpGraphicsScreen(e);
+  hub::SetUpGraphicsScreen(e);
   e.st.magnifier.ZoomFrameX = kZoomFrameStartX;
   e.st.magnifier.ZoomFrameY = kZoomFrameStartY;
   const services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
-  shell::PutScreen(e, picture, services::kCopy);
+  hub::PutScreen(e, picture, services::kCopy);
   std::string key;
   Then then;
   do {
@@ -97,7 +97,7 @@ void MagnifySpot(Editor& e) {
     e.sv.FlushKeyboard();
     then = HandleKey(kFrameKeys, e, key);
     LimitFrame(e);
-    shell::PutScreen(e, picture, services::kCopy);
+    hub::PutScreen(e, picture, services::kCopy);
   } while (then != Then::kLeave);
   if (key == " ") HandOverThePiece(e);
 }

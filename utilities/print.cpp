@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
 namespace zumbrix::utilities {
 
@@ -16,7 +16,7 @@ constexpr int kFeedLines = 5;  // empty lines before and after the screen
 void PrintTheScreen(Editor& e, const KeyHit&) {
   // The picture alone, without the prompt lines.
   e.sv.ClearScreen();
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   for (int i = 0; i < kFeedLines; ++i) e.sv.PrinterNewLine();
   e.sv.PrintScreen();
   for (int i = 0; i < kFeedLines; ++i) e.sv.PrinterNewLine();
@@ -36,7 +36,7 @@ void PrintPicture(Editor& e) {
   // The picture shows in the colour the mode switch gives, not the chosen one.
   e.sv.SetScreenMode(2);
   e.sv.ClearScreen();
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   e.sv.MoveCursor(18, 23);
   e.sv.PrintLine("_ PRESS ESC TO PRINT THIS PICTURE _");
   e.sv.MoveCursor(19, 23);

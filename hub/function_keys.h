@@ -5,13 +5,13 @@
 
 #include <array>
 
-#include "shell/key_table.h"
+#include "hub/key_table.h"
 
 namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 // The help screen F1 shows: the digit of its file, zumb.002 to zumb.006.
 enum class HelpScreen : char {
@@ -86,4 +86,4 @@ void MenuHelp(Editor& e);
 void MenuColourChooser(Editor& e);
 void InvertPicture(Editor& e);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

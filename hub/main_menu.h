@@ -11,7 +11,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 // Where the key loop stands.
 enum class MenuOutcome {
@@ -46,4 +46,4 @@ void DispatchMenuItem(Editor& e);
 // top row is printed with line ends, so a frame down to row 25 never scrolls.
 void DrawFrame(Editor& e, int left, int right, int top, int bottom);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

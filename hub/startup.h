@@ -8,7 +8,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 // Ends by entering the main menu, or by ending the program at a fatal stop.
 // With `picture`, a picture file of the drive, the picture begins as that
@@ -21,4 +21,4 @@ inline constexpr int kAbortedStatus = 1;
 void AbortNoGraphics(Editor& e);
 void AbortMissingFile(Editor& e);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

@@ -1,14 +1,14 @@
-#include "shell/function_keys.h"
+#include "hub/function_keys.h"
 
 #include <array>
 #include <string>
 
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/main_menu.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/main_menu.h"
+#include "hub/screen.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 namespace {
 
@@ -218,4 +218,4 @@ void InvertPicture(Editor& e) {
   e.st.menu.MenuChoice = MenuOutcome::kRedraw;
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

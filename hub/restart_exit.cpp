@@ -1,11 +1,11 @@
-#include "shell/restart_exit.h"
+#include "hub/restart_exit.h"
 
 #include <string>
 
-#include "shell/answers.h"
-#include "shell/editor.h"
+#include "hub/answers.h"
+#include "hub/editor.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 namespace {
 
@@ -73,4 +73,4 @@ void ConfirmExitAfterFailure(Editor& e) {
   ConfirmExit(e);
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

@@ -4,15 +4,15 @@
 
 #include "cad/cad_mode.h"
 #include "cad/cad_tools.h"
-#include "cad/text_entry.h"
+#include "text/text_entry.h"
 #include "draw/block_tool.h"
 #include "draw/cursor.h"
 #include "draw/draw_mode.h"
 #include "pictures/pictures.h"
 #include "pictures/tiles.h"
-#include "shell/function_keys.h"
-#include "shell/icons.h"
-#include "shell/main_menu.h"
+#include "hub/function_keys.h"
+#include "hub/icons.h"
+#include "hub/main_menu.h"
 #include "utilities/magnify.h"
 
 namespace zumbrix {
@@ -20,17 +20,17 @@ namespace zumbrix {
 struct EditorState {
   pictures::PictureState pictures;
   pictures::TileState tiles;
-  shell::Settings settings;
-  shell::ColourChooserState colourChooser;
-  shell::MenuState menu;
-  shell::IconSet icons;
+  hub::Settings settings;
+  hub::ColourChooserState colourChooser;
+  hub::MenuState menu;
+  hub::IconSet icons;
   draw::CursorState cursor;
   draw::DrawModeState draw;
   draw::BlockToolState block;
   utilities::MagnifierState magnifier;
   cad::CadState cad;
   cad::CircleToolState circleTool;
-  cad::TextEntryState textEntry;
+  text::TextEntryState textEntry;
 
   bool operator==(const EditorState&) const = default;
 };

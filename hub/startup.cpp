@@ -1,15 +1,15 @@
-#include "shell/startup.h"
+#include "hub/startup.h"
 
 #include <string>
 
 #include "pictures/tiles.h"
-#include "shell/editor.h"
-#include "shell/icons.h"
-#include "shell/main_menu.h"
-#include "shell/restart_exit.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/icons.h"
+#include "hub/main_menu.h"
+#include "hub/restart_exit.h"
+#include "hub/screen.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 void StartUp(Editor& e, std::string_view picture) {
   services::Services& sv = e.sv;
@@ -81,4 +81,4 @@ void AbortMissingFile(Editor& e) {
   sv.EndProgram(kAbortedStatus);
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

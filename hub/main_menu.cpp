@@ -1,22 +1,22 @@
-#include "shell/main_menu.h"
+#include "hub/main_menu.h"
 
 #include <array>
 #include <string>
 
 #include "cad/cad_mode.h"
-#include "cad/text_entry.h"
+#include "text/text_entry.h"
 #include "draw/draw_mode.h"
 #include "pictures/picture_files.h"
-#include "shell/editor.h"
-#include "shell/function_keys.h"
-#include "shell/key_table.h"
-#include "shell/restart_exit.h"
-#include "utilities/command_shell.h"
+#include "hub/editor.h"
+#include "hub/function_keys.h"
+#include "hub/key_table.h"
+#include "hub/restart_exit.h"
+#include "utilities/shell.h"
 #include "utilities/directory.h"
 #include "utilities/magnify.h"
 #include "utilities/print.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 namespace {
 
@@ -77,7 +77,7 @@ void ViewPicture(Editor& e) {
 }
 
 constexpr std::array<MenuItem, 12> kMenuItems{{
-    {11, 8, false, cad::TextEntry},
+    {11, 8, false, text::TextEntry},
     {11, 32, true, pictures::SavePicture},
     {11, 56, true, pictures::LoadPicture},
     {13, 8, false, cad::EnterCadMode},
@@ -202,4 +202,4 @@ void DrawFrame(Editor& e, int left, int right, int top, int bottom) {
   sv.PrintText(edge);
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

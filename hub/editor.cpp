@@ -1,11 +1,11 @@
-#include "shell/editor.h"
+#include "hub/editor.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "shell/main_menu.h"
-#include "shell/startup.h"
+#include "hub/main_menu.h"
+#include "hub/startup.h"
 
 namespace zumbrix {
 
@@ -49,9 +49,9 @@ int Editor::Run(std::string_view startPicture) {
       }
       if (startUp) {
         startUp = false;
-        shell::StartUp(*this, std::exchange(picture, {}));
+        hub::StartUp(*this, std::exchange(picture, {}));
       } else {
-        shell::MainMenu(*this);
+        hub::MainMenu(*this);
       }
     } catch (const ProgramRestart&) {
       startUp = true;

@@ -1,15 +1,15 @@
-#include "cad/text_entry.h"
+#include "text/text_entry.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "draw/fill_undo.h"
-#include "shell/editor.h"
-#include "shell/key_table.h"
-#include "shell/screen.h"
+#include "hub/editor.h"
+#include "hub/key_table.h"
+#include "hub/screen.h"
 
-namespace zumbrix::cad {
+namespace zumbrix::text {
 
 namespace {
 
@@ -92,7 +92,7 @@ void Undo(Editor& e, const KeyHit&) {
 }
 
 void Help(Editor& e, const KeyHit&) {
-  shell::ShowModeHelp(e, shell::HelpScreen::kTextEntry);
+  hub::ShowModeHelp(e, hub::HelpScreen::kTextEntry);
 }
 
 bool EffectsOff(const Editor& e) {
@@ -113,17 +113,17 @@ bool NotInverse(const Editor& e) {
 constexpr std::array<KeyRow<Editor>, 24> kTextKeys{{
     {.key = Extended('<'),
      .when = EffectsOff,
-     .action = Calls<shell::SoundSwitch>,
+     .action = Calls<hub::SoundSwitch>,
      .then = Then::kEnd},  // F2
     {.key = Extended('<'),
      .when = EffectsOn,
-     .action = Calls<shell::SoundSwitch>,
+     .action = Calls<hub::SoundSwitch>,
      .then = Then::kEnd},
     {.key = Is("\r"), .action = NewLine},
     {.key = Is("\b"), .action = Calls<TextBackspace>},
     {.key = Is(kPrintable), .action = Type},
     {.key = Is(kPrintable), .when = Inverse, .action = InvertTyped},
-    {.key = Is("\x1b"), .action = Calls<shell::LeaveWithPicture>, .then = Then::kLeave},
+    {.key = Is("\x1b"), .action = Calls<hub::LeaveWithPicture>, .then = Then::kLeave},
     {.key = Is("\t"), .action = Tab, .step = kRight * kTabStep},
     {.key = NotExtended(), .then = Then::kEnd},
     {.key = Extended('G'), .action = SetColumn, .value = 1},             // Home
@@ -140,11 +140,11 @@ constexpr std::array<KeyRow<Editor>, 24> kTextKeys{{
     {.key = Extended('R'), .when = NotInverse, .action = SetInverse, .value = 1},
     {.key = Extended('\x0f'), .action = Tab, .step = kLeft * kTabStep},      // Shift-Tab
     {.key = Extended('S'), .action = Undo},                                  // Del
-    {.key = Extended('='), .action = Calls<shell::ChooseForegroundColour>},  // F3
+    {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
     {.key = Extended(';'), .action = Help},                                  // F1
     // F4: PictureBuffer then holds the inverted screen, and the picture from
     // before typing is gone.
-    {.key = Extended('>'), .action = Calls<shell::InvertInPlace>},
+    {.key = Extended('>'), .action = Calls<hub::InvertInPlace>},
 }};
 
 // After every key: the cursor wraps round the ends of a row, is held on the
@@ -177,7 +177,7 @@ std::string AwaitTextKey(Editor& e) {
     e.sv.MoveCursor(t.TextRow, t.TextColumn);
     // The cell shows inverted while the keyboard is read, and is left as it was.
     std::string key =
-        shell::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
+        hub::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
     if (!key.empty()) return key;
   }
 }
@@ -195,9 +195,9 @@ void TextEntry(Editor& e) {
   TextEntryState& t = e.st.textEntry;
   t.TextColumn = 1;
   t.TextRow = 1;
-  shell::SetUpGraphicsScreen(e);
+  hub::SetUpGraphicsScreen(e);
   // On the cleared screen XOR shows the picture unchanged.
-  shell::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   // The screen is the working copy: the picture is there until Esc.
   e.st.pictures.PictureAt = pictures::PicturePlace::kScreen;
   // PictureBuffer holds the picture to go back to; the screen is the working
@@ -226,4 +226,4 @@ void TextBackspace(Editor& e) {
   if (t.InverseText) InvertCell(e, t.TextColumn, t.TextRow);
 }
 
-}  // namespace zumbrix::cad
+}  // namespace zumbrix::text

@@ -6,7 +6,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 // Blanks the prompt rows 20-24 of the menu for a question: the text colour
 // is then 25 on 7 and the text position row 22, column 1.
@@ -23,4 +23,4 @@ void ConfirmExit(Editor& e);
 // screen whatever screen the failure struck on.
 void ConfirmExitAfterFailure(Editor& e);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

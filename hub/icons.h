@@ -10,7 +10,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 using services::Block;
 
@@ -90,4 +90,4 @@ struct IconSet {
 // it into its block; the viewport in force is cleared between icons.
 void BuildIconSet(Editor& e);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

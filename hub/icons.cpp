@@ -1,10 +1,10 @@
-#include "shell/icons.h"
+#include "hub/icons.h"
 
 #include <type_traits>
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 namespace {
 
@@ -186,4 +186,4 @@ void BuildIconSet(Editor& e) {
   sv.ClearScreen(1);
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "services/services.h"
-#include "shell/editor_state.h"
+#include "hub/editor_state.h"
 
 namespace zumbrix {
 

@@ -7,7 +7,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::cad {
+namespace zumbrix::text {
 
 struct TextEntryState {
   int TextColumn = 0, TextRow = 0;  // the cursor's cell: 1-80 and 1-25 after every key
@@ -25,4 +25,4 @@ void TextEntry(Editor& e);
 // on), the cursor left on it.
 void TextBackspace(Editor& e);
 
-}  // namespace zumbrix::cad
+}  // namespace zumbrix::text

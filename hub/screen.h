@@ -12,7 +12,7 @@ namespace zumbrix {
 class Editor;
 }
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 // GetBlock of (0, 0)-(639, 199) into the image.
 void TakeScreen(Editor& e, services::FullScreenBlock& image);
@@ -67,4 +67,4 @@ class WhileShown {
 std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,
                           bool shown = true);
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub

@@ -1,6 +1,6 @@
-#include "utilities/command_shell.h"
+#include "utilities/shell.h"
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 
 namespace zumbrix::utilities {
 

@@ -1,10 +1,10 @@
-#include "shell/screen.h"
+#include "hub/screen.h"
 
 #include <string>
 
-#include "shell/editor.h"
+#include "hub/editor.h"
 
-namespace zumbrix::shell {
+namespace zumbrix::hub {
 
 void TakeScreen(Editor& e, services::FullScreenBlock& image) {
   e.sv.GetBlock({0, 0}, {639, 199}, image);
@@ -54,4 +54,4 @@ std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpa
   return e.sv.PollKey();
 }
 
-}  // namespace zumbrix::shell
+}  // namespace zumbrix::hub
