@@ -16,7 +16,6 @@ namespace {
 using draw::CursorPoint;
 using services::Point;
 
-constexpr double kLine = 0;
 constexpr int kDigitStep = 10;
 // The cross lines are dotted: every second pixel down the screen, two of
 // every four across it.
@@ -26,13 +25,14 @@ constexpr int kLastX = 639, kLastY = 199;
 // From the cursor to the anchor: when the two coincide, the single pixel under
 // the cursor.
 void DrawBand(Editor& e, double colour) {
-  e.sv.DrawLine(CursorPoint(e), draw::SegmentEndPoint(e), colour, std::nullopt, kLine);
+  e.sv.DrawLine(CursorPoint(e), draw::SegmentEndPoint(e), colour, std::nullopt,
+                services::LineKind::kLine);
 }
 
 void DrawCrossLines(Editor& e, double colour) {
   const Point at = CursorPoint(e);
-  e.sv.DrawLine({at.x, 0}, {at.x, kLastY}, colour, kVerticalCrossLine, kLine);
-  e.sv.DrawLine({0, at.y}, {kLastX, at.y}, colour, kHorizontalCrossLine, kLine);
+  e.sv.DrawLine({at.x, 0}, {at.x, kLastY}, colour, kVerticalCrossLine, services::LineKind::kLine);
+  e.sv.DrawLine({0, at.y}, {kLastX, at.y}, colour, kHorizontalCrossLine, services::LineKind::kLine);
 }
 
 // The band once more in the foreground: every pixel of the band and of the
@@ -136,10 +136,7 @@ bool EffectsOn(const CadKey& k) {
 // handling ends at the loop end.
 constexpr std::array<KeyRow<CadKey>, 33> kCadKeys{{
     // F2, and "<" typed alone.
-    {.key = EndsIn('<'),
-     .when = EffectsOff,
-     .action = Runs<hub::SoundSwitch>,
-     .then = Then::kEnd},
+    {.key = EndsIn('<'), .when = EffectsOff, .action = Runs<hub::SoundSwitch>, .then = Then::kEnd},
     {.key = EndsIn('<'), .when = EffectsOn, .action = Runs<hub::SoundSwitch>, .then = Then::kEnd},
     {.key = Is("1"), .action = Move, .step = kDownLeft * kDigitStep, .then = Then::kEnd},
     {.key = Is("2"), .action = Move, .step = kDown * kDigitStep, .then = Then::kEnd},
@@ -163,16 +160,16 @@ constexpr std::array<KeyRow<CadKey>, 33> kCadKeys{{
     {.key = Is("\x1b"), .action = Leave, .then = Then::kEnd},
     // Only extended keys go on: F3 and F4 act only as themselves.
     {.key = NotExtended(), .then = Then::kEnd},
-    {.key = Extended('G'), .action = Move, .step = kUpLeft},                // Home
-    {.key = Extended('H'), .action = Move, .step = kUp},                    // Up
-    {.key = Extended('I'), .action = Move, .step = kUpRight},               // PgUp
-    {.key = Extended('K'), .action = Move, .step = kLeft},                  // Left
-    {.key = Extended('M'), .action = Move, .step = kRight},                 // Right
-    {.key = Extended('O'), .action = Move, .step = kDownLeft},              // End
-    {.key = Extended('P'), .action = Move, .step = kDown},                  // Down
-    {.key = Extended('Q'), .action = Move, .step = kDownRight},             // PgDn
-    {.key = Extended('R'), .action = CommitChained},                        // Ins
-    {.key = Extended('S'), .action = Undo},                                 // Del
+    {.key = Extended('G'), .action = Move, .step = kUpLeft},              // Home
+    {.key = Extended('H'), .action = Move, .step = kUp},                  // Up
+    {.key = Extended('I'), .action = Move, .step = kUpRight},             // PgUp
+    {.key = Extended('K'), .action = Move, .step = kLeft},                // Left
+    {.key = Extended('M'), .action = Move, .step = kRight},               // Right
+    {.key = Extended('O'), .action = Move, .step = kDownLeft},            // End
+    {.key = Extended('P'), .action = Move, .step = kDown},                // Down
+    {.key = Extended('Q'), .action = Move, .step = kDownRight},           // PgDn
+    {.key = Extended('R'), .action = CommitChained},                      // Ins
+    {.key = Extended('S'), .action = Undo},                               // Del
     {.key = Extended('='), .action = Runs<hub::ChooseForegroundColour>},  // F3
     // F4: the picture inverted; the undo's images are left alone.
     {.key = Extended('>'), .action = Runs<hub::InvertInPlace>},

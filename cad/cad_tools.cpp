@@ -84,7 +84,7 @@ void CommitLine(Editor& e) {
   hub::PutScreen(e, p.PictureBuffer, services::kCopy);
   hub::TakeScreen(e, p.UndoImage);
   e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour,
-                std::nullopt, 0);
+                std::nullopt, services::LineKind::kLine);
   hub::TakeScreen(e, p.PictureBuffer);
 }
 

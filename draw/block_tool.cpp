@@ -17,7 +17,7 @@ namespace {
 
 using services::Point;
 
-constexpr int kBoxOutline = 1, kFilledBox = 2;
+using services::LineKind;
 // A carried block pushed against the right or bottom edge comes to rest one
 // pixel short of it; an arrow key can still take it to the edge itself.
 constexpr int kPushedRight = 638, kPushedBottom = 198;
@@ -56,7 +56,7 @@ Outline PlaceOutline(Editor& e) {
   }
 }
 
-void DrawBetweenAnchorAndCursor(Editor& e, double colour, double kind) {
+void DrawBetweenAnchorAndCursor(Editor& e, double colour, LineKind kind) {
   e.sv.DrawLine(At(e.st.block.BlockAnchorX, e.st.block.BlockAnchorY), CursorPoint(e), colour,
                 std::nullopt, kind);
 }
@@ -74,7 +74,7 @@ void ShowAgain(Editor& e, const services::FullScreenBlock& image) {
 void LiftBlock(Editor& e, std::optional<int> fill) {
   pictures::PictureState& p = e.st.pictures;
   hub::TakeScreen(e, p.UndoImage);
-  if (fill) DrawBetweenAnchorAndCursor(e, *fill, kFilledBox);
+  if (fill) DrawBetweenAnchorAndCursor(e, *fill, LineKind::kFilledBox);
   hub::TakeScreen(e, p.PictureBuffer);
   ShowAgain(e, p.UndoImage);
   CaptureBlock(e);
@@ -93,7 +93,7 @@ void CutBlock(Editor& e, const KeyHit& hit) {
   LiftBlock(e, hit.value);
 }
 
-template <int Kind>
+template <LineKind Kind>
 void DrawBox(Editor& e, const KeyHit& hit) {
   DrawBetweenAnchorAndCursor(e, hit.value, Kind);
 }
@@ -143,22 +143,22 @@ constexpr std::array<KeyRow<Editor>, 11> kKeysBeforeCursorKeys{{
     {.key = Is(".").OrEndsIn('S'), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},
     {.key = Is("*"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<kBoxOutline>,
+     .action = DrawBox<LineKind::kBox>,
      .value = 1,
      .then = Then::kLeave},
     {.key = Is("/"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<kBoxOutline>,
+     .action = DrawBox<LineKind::kBox>,
      .value = 0,
      .then = Then::kLeave},
     {.key = Is("+"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<kFilledBox>,
+     .action = DrawBox<LineKind::kFilledBox>,
      .value = 1,
      .then = Then::kLeave},
     {.key = Is("-"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<kFilledBox>,
+     .action = DrawBox<LineKind::kFilledBox>,
      .value = 0,
      .then = Then::kLeave},
     {.key = Is(" "), .when = Carrying, .action = PasteBlock, .then = Then::kLeave},
@@ -222,7 +222,7 @@ void CaptureBlock(Editor& e) {
 
 void PutBlockOutline(Editor& e) {
   const Outline o = PlaceOutline(e);
-  e.sv.DrawLine(At(o.x1, o.y1), At(o.x2, o.y2), 1, std::nullopt, kBoxOutline);
+  e.sv.DrawLine(At(o.x1, o.y1), At(o.x2, o.y2), 1, std::nullopt, services::LineKind::kBox);
 }
 
 void TakeBlockOutlineOff(Editor& e) {

@@ -7,17 +7,16 @@
 #include "draw/crosshair.h"
 #include "draw/cursor.h"
 #include "draw/fill_undo.h"
-#include "pictures/cut_out.h"
-#include "pictures/tiles.h"
 #include "hub/editor.h"
 #include "hub/key_table.h"
 #include "hub/screen.h"
+#include "pictures/cut_out.h"
+#include "pictures/tiles.h"
 
 namespace zumbrix::draw {
 
 namespace {
 
-constexpr double kLine = 0;
 constexpr int kDigitStep = 10;
 // The brush and spray icons are 11 x 11 with their top-left on the cursor;
 // holding the cursor here keeps them on the screen.
@@ -46,7 +45,8 @@ void DigitKey(Editor& e, const KeyHit& hit) {
     c.SegmentEndX = c.CursorX + hit.step.dx;
     c.SegmentEndY = c.CursorY + hit.step.dy;
     ClampSegmentEnd(e);
-    e.sv.DrawLine(CursorPoint(e), SegmentEndPoint(e), c.DrawColour, std::nullopt, kLine);
+    e.sv.DrawLine(CursorPoint(e), SegmentEndPoint(e), c.DrawColour, std::nullopt,
+                  services::LineKind::kLine);
     c.CursorX = c.SegmentEndX;
     c.CursorY = c.SegmentEndY;
   } else if (d.DrawTool == Tool::kBrush || d.DrawTool == Tool::kSpray) {
@@ -123,8 +123,8 @@ constexpr std::array<KeyRow<Editor>, 1> kEscKey{{
 }};
 
 constexpr std::array<KeyRow<Editor>, 5> kKeysAfterCursorKeys{{
-    {.key = Extended('R'), .action = Calls<FillAtCursor>},                   // Ins
-    {.key = Extended('S'), .action = Calls<ToggleUndo>},                     // Del
+    {.key = Extended('R'), .action = Calls<FillAtCursor>},                 // Ins
+    {.key = Extended('S'), .action = Calls<ToggleUndo>},                   // Del
     {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
     // F4: the picture inverted in place; the new picture is the snapshot.
     {.key = Extended('>'), .action = Calls<hub::InvertInPlace>},

@@ -10,8 +10,6 @@ namespace {
 
 using services::Point;
 
-constexpr double kLine = 0, kBoxOutline = 1, kFilledBox = 2;
-
 template <typename Icons>
 auto PieceOf(Icons& icons, CrosshairPiece piece) {
   using Span =
@@ -112,7 +110,7 @@ void BuildIconSet(Editor& e) {
   IconSet& icons = e.st.icons;
   const auto point = [&sv](Point p, double colour = 1) { sv.SetPixel(p, colour); };
   const auto line = [&sv](Point a, Point b, double colour = 1) {
-    sv.DrawLine(a, b, colour, std::nullopt, kLine);
+    sv.DrawLine(a, b, colour, std::nullopt, services::LineKind::kLine);
   };
   const auto drawCrosshair = [&] {
     line({7, 1}, {7, 3});
@@ -123,7 +121,7 @@ void BuildIconSet(Editor& e) {
     sv.GetBlock(a, b, block);
   };
 
-  sv.DrawLine({0, 0}, {10, 10}, 1, std::nullopt, kFilledBox);
+  sv.DrawLine({0, 0}, {10, 10}, 1, std::nullopt, services::LineKind::kFilledBox);
   copy({0, 0}, {10, 10}, icons.BrushBlock);
   sv.ClearScreen(1);
 
@@ -140,7 +138,7 @@ void BuildIconSet(Editor& e) {
   sv.ClearScreen(1);
 
   line({5, 2}, {5, 5});
-  sv.DrawLine({2, 6}, {8, 8}, 1, std::nullopt, kBoxOutline);
+  sv.DrawLine({2, 6}, {8, 8}, 1, std::nullopt, services::LineKind::kBox);
   for (const Point p : kBristles) point(p);
   copy({0, 1}, {10, 11}, icons.BrushIcon);
   sv.ClearScreen(1);
@@ -151,7 +149,7 @@ void BuildIconSet(Editor& e) {
   line({5, 5}, {5, 7});
   line({4, 6}, {4, 7});
   line({6, 6}, {6, 7});
-  sv.DrawLine({2, 8}, {9, 11}, 1, std::nullopt, kBoxOutline);
+  sv.DrawLine({2, 8}, {9, 11}, 1, std::nullopt, services::LineKind::kBox);
   copy({0, 1}, {10, 11}, icons.SprayCanIcon);
   sv.ClearScreen(1);
 
@@ -159,10 +157,13 @@ void BuildIconSet(Editor& e) {
     sv.PutBlock({0, 1}, icons.Crosshair.Whole, services::kXor);
     // What lies outside the piece is erased: whole columns and rows around it.
     const auto [a, b] = Drawn(piece);
-    if (a.x > 0) sv.DrawLine({0, 1}, {a.x - 1, 9}, 0, std::nullopt, kFilledBox);
-    if (b.x < 14) sv.DrawLine({b.x + 1, 1}, {14, 9}, 0, std::nullopt, kFilledBox);
-    if (a.y > 1) sv.DrawLine({0, 1}, {14, a.y - 1}, 0, std::nullopt, kFilledBox);
-    if (b.y < 9) sv.DrawLine({0, b.y + 1}, {14, 9}, 0, std::nullopt, kFilledBox);
+    if (a.x > 0) sv.DrawLine({0, 1}, {a.x - 1, 9}, 0, std::nullopt, services::LineKind::kFilledBox);
+    if (b.x < 14)
+      sv.DrawLine({b.x + 1, 1}, {14, 9}, 0, std::nullopt, services::LineKind::kFilledBox);
+    if (a.y > 1)
+      sv.DrawLine({0, 1}, {14, a.y - 1}, 0, std::nullopt, services::LineKind::kFilledBox);
+    if (b.y < 9)
+      sv.DrawLine({0, b.y + 1}, {14, 9}, 0, std::nullopt, services::LineKind::kFilledBox);
     copy(a, b, icons.Crosshair.Piece(piece));
     sv.ClearScreen(1);
   }
@@ -181,7 +182,7 @@ void BuildIconSet(Editor& e) {
     sv.ClearScreen(1);
   }
 
-  sv.DrawLine({0, 0}, {10, 10}, 1, std::nullopt, kFilledBox);
+  sv.DrawLine({0, 0}, {10, 10}, 1, std::nullopt, services::LineKind::kFilledBox);
   copy({0, 0}, {7, 7}, icons.TextCursorBlock);
   sv.ClearScreen(1);
 }

@@ -319,7 +319,7 @@ void ClippedLine(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, 
 
 }  // namespace
 
-void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
+void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, LineKind kind) {
   const int x1 = Integer(p1.x), y1 = Integer(p1.y);
   const int x2 = Integer(p2.x), y2 = Integer(p2.y);
   const bool on = colour ? ColourBit(Integer(*colour)) : true;
@@ -330,23 +330,21 @@ void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, Opt kind) {
     if (!(s >= -32768.0 && s <= 65535.0)) Fail(kOverflow);
     mask = static_cast<std::uint16_t>(static_cast<int>(s) & 0xFFFF);
   }
-  const int k = kind ? Integer(*kind) : 0;
   RequireGraphics();
-  if (k < 0 || k > 2) Fail(kIllegalFunctionCall);
 
   platform::Adapter& a = adapter();
-  switch (k) {
-    case 0:
+  switch (kind) {
+    case LineKind::kLine:
       ClippedLine(a, viewport_, x1, y1, x2, y2, on, mask);
       break;
-    case 1:
+    case LineKind::kBox:
       // The style runs on from side to side.
       ClippedLine(a, viewport_, x1, y1, x2, y1, on, mask);
       ClippedLine(a, viewport_, x2, y1, x2, y2, on, mask);
       ClippedLine(a, viewport_, x1, y2, x2, y2, on, mask);
       ClippedLine(a, viewport_, x1, y1, x1, y2, on, mask);
       break;
-    default:
+    case LineKind::kFilledBox:
       FillBox(a, viewport_, x1, y1, x2, y2, on);
       break;
   }

@@ -28,6 +28,9 @@ struct Point {
   double y;
 };
 
+// What DrawLine draws between its two points.
+enum class LineKind { kLine = 0, kBox = 1, kFilledBox = 2 };
+
 // PutBlock actions.
 enum BlockAction { kOr = 0, kAnd = 1, kInvert = 2, kCopy = 3, kXor = 4 };
 
@@ -105,7 +108,7 @@ class Services {
   void SetPixel(Point p, Opt colour = std::nullopt);
   void ResetPixel(Point p);
   void DrawLine(Point p1, Point p2, Opt colour = std::nullopt, Opt style = std::nullopt,
-                Opt kind = std::nullopt);
+                LineKind kind = LineKind::kLine);
   void DrawCircle(Point centre, double radius, Opt colour = std::nullopt,
                   Opt aspect = std::nullopt);
   void PatternFill(Point seed, std::string_view pattern, double borderColour);

@@ -35,21 +35,23 @@ void ExpectPicture(const DrawRun& d, Canvas& want) {
 TEST(BlockTool, BoxesAreDrawnBetweenTheAnchorAndTheCursorAsTheyStand) {
   struct Case {
     std::string keys;
-    bool white;           // the picture inverted first
-    Point from, to;       // the box
-    double colour, kind;  // kind 1 an outline, 2 filled
+    bool white;      // the picture inverted first
+    Point from, to;  // the box
+    double colour;
+    services::LineKind kind;
   };
+  constexpr auto kBox = services::LineKind::kBox, kFilled = services::LineKind::kFilledBox;
   const Case cases[] = {
-      {kSelect + "*", false, {320, 100}, {340, 120}, 1, 1},
-      {kSelect + "+", false, {320, 100}, {340, 120}, 1, 2},
-      {"{F4}" + kSelect + "/", true, {320, 100}, {340, 120}, 0, 1},
-      {"{F4}" + kSelect + "-", true, {320, 100}, {340, 120}, 0, 2},
+      {kSelect + "*", false, {320, 100}, {340, 120}, 1, kBox},
+      {kSelect + "+", false, {320, 100}, {340, 120}, 1, kFilled},
+      {"{F4}" + kSelect + "/", true, {320, 100}, {340, 120}, 0, kBox},
+      {"{F4}" + kSelect + "-", true, {320, 100}, {340, 120}, 0, kFilled},
       // The cursor above and to the left of the anchor.
-      {"/77*", false, {320, 100}, {300, 80}, 1, 1},
-      {"/71+", false, {320, 100}, {300, 100}, 1, 2},
+      {"/77*", false, {320, 100}, {300, 80}, 1, kBox},
+      {"/71+", false, {320, 100}, {300, 100}, 1, kFilled},
       // Anchor and cursor on one pixel.
-      {"/*", false, {320, 100}, {320, 100}, 1, 1},
-      {"{F4}/-", true, {320, 100}, {320, 100}, 0, 2},
+      {"/*", false, {320, 100}, {320, 100}, 1, kBox},
+      {"{F4}/-", true, {320, 100}, {320, 100}, 0, kFilled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -71,11 +73,11 @@ TEST(BlockTool, ACopyIsPastedWithBothColoursAndTheUndoGoesBackToThePictureBefore
   const std::string copy = "{F4}" + kSelect + "/77" + kSelect + "{Enter}6666 ";
   Canvas before;
   before.Box({0, 0}, {639, 199});
-  before.sv.DrawLine({320, 100}, {340, 120}, 0, std::nullopt, 1);
+  before.sv.DrawLine({320, 100}, {340, 120}, 0, std::nullopt, services::LineKind::kBox);
   Canvas after;
   after.Box({0, 0}, {639, 199});
-  after.sv.DrawLine({320, 100}, {340, 120}, 0, std::nullopt, 1);
-  after.sv.DrawLine({380, 120}, {400, 140}, 0, std::nullopt, 1);
+  after.sv.DrawLine({320, 100}, {340, 120}, 0, std::nullopt, services::LineKind::kBox);
+  after.sv.DrawLine({380, 120}, {400, 140}, 0, std::nullopt, services::LineKind::kBox);
 
   const DrawRun pasted = RunDraw(copy + "{Esc}");
   ExpectPicture(pasted, after);
@@ -154,7 +156,7 @@ TEST(BlockTool, TheOutlineShowsWhileTheToolWaitsOverAnUnchangedPicture) {
     const DrawRun d = RunDraw(c.keys);
     Canvas want;
     want.Line({320, 100}, {340, 100});
-    want.sv.DrawLine(c.from, c.to, 1, std::nullopt, 1);
+    want.sv.DrawLine(c.from, c.to, 1, std::nullopt, services::LineKind::kBox);
     EXPECT_EQ(ScreenDifferences(d.run.memory, want.Memory()), "");
   }
 }
@@ -195,9 +197,9 @@ struct BlockScreen : StartedEditor {
     hub::TakeScreen(editor, st().pictures.PictureBuffer);
   }
   static void DrawScene(services::Services& s) {
-    s.DrawLine({0, 0}, {639, 199}, 1, std::nullopt, 0);
-    s.DrawLine({100, 50}, {130, 70}, 1, std::nullopt, 2);
-    s.DrawLine({140, 60}, {160, 90}, 1, std::nullopt, 1);
+    s.DrawLine({0, 0}, {639, 199}, 1, std::nullopt, services::LineKind::kLine);
+    s.DrawLine({100, 50}, {130, 70}, 1, std::nullopt, services::LineKind::kFilledBox);
+    s.DrawLine({140, 60}, {160, 90}, 1, std::nullopt, services::LineKind::kBox);
   }
   void Select(Point anchor, Point cursor) {
     st().block.BlockAnchorX = static_cast<int>(anchor.x);
@@ -268,7 +270,7 @@ TEST(BlockToolLoop, EnterLiftsTheSelectionWithTheCursorOnItsBottomRightCorner) {
     // The carried outline hangs from the cursor, the block's size.
     scene.sv.DrawLine(c.bottomRight,
                       {2 * c.bottomRight.x - c.topLeft.x, 2 * c.bottomRight.y - c.topLeft.y}, 1,
-                      std::nullopt, 1);
+                      std::nullopt, services::LineKind::kBox);
     EXPECT_EQ(ScreenDifferences(e.Shown(), scene.Memory()), "");
   }
 }
@@ -311,7 +313,8 @@ TEST(BlockToolLoop, ACarriedBlockIsPushedBackFromTheEdgesButNeverPastZero) {
       if (paste) {
         want.sv.PutBlock(c.rests, block, services::kCopy);
       } else {
-        want.sv.DrawLine(c.rests, {c.rests.x + c.spanX, c.rests.y + c.spanY}, 1, std::nullopt, 1);
+        want.sv.DrawLine(c.rests, {c.rests.x + c.spanX, c.rests.y + c.spanY}, 1, std::nullopt,
+                         services::LineKind::kBox);
       }
       EXPECT_EQ(ScreenDifferences(e.Shown(), want.Memory()), "") << (paste ? "pasted" : "outline");
     }
@@ -346,7 +349,8 @@ TEST(BlockToolLoop, KeysWithoutAnEffectLeaveTheToolWaitingAsItWas) {
     EXPECT_EQ(e.st().pictures, before.pictures);
     Scene want;
     want.sv.DrawLine(c.held ? Point{150, 80} : Point{100, 50},
-                     c.held ? Point{200, 110} : Point{150, 80}, 1, std::nullopt, 1);
+                     c.held ? Point{200, 110} : Point{150, 80}, 1, std::nullopt,
+                     services::LineKind::kBox);
     EXPECT_EQ(ScreenDifferences(e.Shown(), want.Memory()), "");
   }
 }

@@ -18,8 +18,8 @@ using services::Point;
 // The dotted cross lines through a point, as the preview's second style
 // shows them.
 void CrossLines(Canvas& c, Point at) {
-  c.sv.DrawLine({at.x, 0}, {at.x, 199}, 1, 0xAAAA, 0);
-  c.sv.DrawLine({0, at.y}, {639, at.y}, 1, 0x9999, 0);
+  c.sv.DrawLine({at.x, 0}, {at.x, 199}, 1, 0xAAAA, services::LineKind::kLine);
+  c.sv.DrawLine({0, at.y}, {639, at.y}, 1, 0x9999, services::LineKind::kLine);
 }
 
 TEST(CadMode, EntryInItsOrderAndEscKeepingThePicture) {

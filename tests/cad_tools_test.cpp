@@ -235,7 +235,7 @@ TEST(CircleTool, EscCancelsWithTheScreenBlackWhileTheToneStarts) {
   StartedEditor e(StartedEditor::kGraphics);
   // The picture: a box, on the screen and in PictureBuffer, as CAD mode has
   // it when "*" is pressed.
-  e.sv.DrawLine({100, 50}, {200, 120}, 1, std::nullopt, 2);
+  e.sv.DrawLine({100, 50}, {200, 120}, 1, std::nullopt, services::LineKind::kFilledBox);
   e.sv.GetBlock({0, 0}, {639, 199}, e.st().pictures.PictureBuffer);
   const services::FullScreenBlock before = e.st().pictures.PictureBuffer;
   e.st().cursor.CursorX = 150;

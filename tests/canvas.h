@@ -10,10 +10,10 @@ namespace zumbrix::testing {
 struct Canvas : ServicesFixture {
   Canvas() { sv.SetScreenMode(2); }
   void Line(services::Point a, services::Point b, double colour = 1) {
-    sv.DrawLine(a, b, colour, std::nullopt, 0);
+    sv.DrawLine(a, b, colour, std::nullopt, services::LineKind::kLine);
   }
   void Box(services::Point a, services::Point b, double colour = 1) {
-    sv.DrawLine(a, b, colour, std::nullopt, 2);
+    sv.DrawLine(a, b, colour, std::nullopt, services::LineKind::kFilledBox);
   }
   // The whole screen foreground: what an inverted blank picture is.
   void Fill() { Box({0, 0}, {639, 199}); }

@@ -80,9 +80,9 @@ TEST(Crosshair, FlashingAnywhereLeavesThePictureAsItWas) {
   CrosshairScreen e;
   // A busy picture: a checkerboard with a few solid boxes over it.
   e.sv.PatternFill({0, 0}, "\x55\xAA", 1);
-  e.sv.DrawLine({0, 0}, {20, 12}, 1, std::nullopt, 2);
-  e.sv.DrawLine({620, 185}, {639, 199}, 1, std::nullopt, 2);
-  e.sv.DrawLine({300, 90}, {340, 110}, 0, std::nullopt, 2);
+  e.sv.DrawLine({0, 0}, {20, 12}, 1, std::nullopt, services::LineKind::kFilledBox);
+  e.sv.DrawLine({620, 185}, {639, 199}, 1, std::nullopt, services::LineKind::kFilledBox);
+  e.sv.DrawLine({300, 90}, {340, 110}, 0, std::nullopt, services::LineKind::kFilledBox);
   const auto before = e.machine.adapter().memory;
   for (const int x : {0, 3, 6, 7, 8, 320, 631, 632, 633, 636, 639}) {
     for (const int y : {0, 2, 4, 5, 6, 100, 194, 195, 196, 198, 199}) {

@@ -309,7 +309,7 @@ TEST(DrawMode, FillAndUndoByTheirKeys) {
   // A closed outline drawn with the pencil, then the cursor inside it.
   const std::string outline = "{Space}666222444888{Space}3";
   Canvas drawn;
-  drawn.sv.DrawLine({320, 100}, {350, 130}, 1, std::nullopt, 1);
+  drawn.sv.DrawLine({320, 100}, {350, 130}, 1, std::nullopt, services::LineKind::kBox);
   Canvas filled;
   filled.Box({320, 100}, {350, 130});
   struct Case {

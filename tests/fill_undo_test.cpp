@@ -17,10 +17,10 @@ using services::Point;
 
 // The pictures of the tests: a box outline, and the same box filled.
 void DrawOutline(services::Services& sv) {
-  sv.DrawLine({100, 50}, {140, 80}, 1, std::nullopt, 1);
+  sv.DrawLine({100, 50}, {140, 80}, 1, std::nullopt, services::LineKind::kBox);
 }
 void DrawFilled(services::Services& sv) {
-  sv.DrawLine({100, 50}, {140, 80}, 1, std::nullopt, 2);
+  sv.DrawLine({100, 50}, {140, 80}, 1, std::nullopt, services::LineKind::kFilledBox);
 }
 
 int Tones(const TestHost& host, const std::string& tone) {
@@ -101,7 +101,7 @@ TEST(FillAndUndo, UndoAfterAFillAndAStrokeTakesBackBoth) {
   {
     Screen s;
     DrawFilled(s.sv);
-    s.sv.DrawLine({200, 100}, {210, 100}, 1, std::nullopt, 0);
+    s.sv.DrawLine({200, 100}, {210, 100}, 1, std::nullopt, services::LineKind::kLine);
     both = s.Shown();
   }
   EXPECT_EQ(ScreenDifferences(e.Shown(), both), "");
@@ -154,11 +154,12 @@ TEST(FillAndUndo, FillingForegroundWithTheSolidPatternChangesNothingButTakesASna
 TEST(FillAndUndo, AForegroundAreaIsBoundedByBackgroundAndTakesThePattern) {
   DrawScreen e;
   DrawFilled(e.sv);
-  e.sv.DrawLine({300, 50}, {340, 80}, 1, std::nullopt, 2);  // another area, not touching
+  e.sv.DrawLine({300, 50}, {340, 80}, 1, std::nullopt,
+                services::LineKind::kFilledBox);  // another area, not touching
   e.st().tiles.TilePattern = "\x55\xAA";
   draw::FillAtCursor(e.editor);
   Screen want;
-  want.sv.DrawLine({300, 50}, {340, 80}, 1, std::nullopt, 2);
+  want.sv.DrawLine({300, 50}, {340, 80}, 1, std::nullopt, services::LineKind::kFilledBox);
   for (int y = 50; y <= 80; ++y)
     for (int x = 100; x <= 140; ++x) {
       const int byte = y % 2 == 0 ? 0x55 : 0xAA;  // the pattern is aligned to the screen

@@ -103,7 +103,7 @@ struct GraphicsEditor : ServicesFixture {
     editor.st.settings.ForegroundColour = 9;
     sv.SetScreenMode(2);
     sv.DrawLine({0, 0}, {639, 199});
-    sv.DrawLine({10, 150}, {300, 190}, 1, std::nullopt, 2);
+    sv.DrawLine({10, 150}, {300, 190}, 1, std::nullopt, services::LineKind::kFilledBox);
     picture = machine.adapter().memory;
   }
   Editor editor{sv};

@@ -23,6 +23,7 @@ namespace zumbrix {
 namespace {
 
 using services::Failure;
+using services::LineKind;
 using services::Services;
 
 using Pixel = std::pair<int, int>;
@@ -272,13 +273,13 @@ TEST_F(Graphics, BoxOutlineAndFilledBox) {
       if (x == 10 || x == 30 || y == 5 || y == 20) outline.emplace(x, y);
     }
   Clear();
-  sv.DrawLine({30, 20}, {10, 5}, 1.0, std::nullopt, 1.0);
+  sv.DrawLine({30, 20}, {10, 5}, 1.0, std::nullopt, LineKind::kBox);
   EXPECT_EQ(Lit(), outline);
   Clear();
-  sv.DrawLine({10, 20}, {30, 5}, 1.0, std::nullopt, 2.0);
+  sv.DrawLine({10, 20}, {30, 5}, 1.0, std::nullopt, LineKind::kFilledBox);
   EXPECT_EQ(Lit(), filled);
   memory().fill(0xFF);
-  sv.DrawLine({30, 5}, {10, 20}, 0.0, std::nullopt, 2.0);
+  sv.DrawLine({30, 5}, {10, 20}, 0.0, std::nullopt, LineKind::kFilledBox);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) ASSERT_EQ(At(x, y), !filled.count({x, y})) << x << "," << y;
 }
@@ -286,18 +287,18 @@ TEST_F(Graphics, BoxOutlineAndFilledBox) {
 TEST_F(Graphics, BoxesAreClippedToTheViewport) {
   sv.SetViewport({0, 0}, {99, 49});
   Clear();
-  sv.DrawLine({-5, -5}, {700, 300}, 1.0, std::nullopt, 2.0);
+  sv.DrawLine({-5, -5}, {700, 300}, 1.0, std::nullopt, LineKind::kFilledBox);
   Pixels view;
   for (int y = 0; y <= 49; ++y)
     for (int x = 0; x <= 99; ++x) view.emplace(x, y);
   EXPECT_EQ(Lit(), view);
 
   Clear();
-  sv.DrawLine({-5, -5}, {700, 300}, 1.0, std::nullopt, 1.0);
+  sv.DrawLine({-5, -5}, {700, 300}, 1.0, std::nullopt, LineKind::kBox);
   EXPECT_TRUE(Lit().empty()) << "every side lies outside";
 
   Clear();
-  sv.DrawLine({-5, 10}, {50, 300}, 1.0, std::nullopt, 1.0);
+  sv.DrawLine({-5, 10}, {50, 300}, 1.0, std::nullopt, LineKind::kBox);
   Pixels sides;
   for (int x = 0; x <= 50; ++x) sides.emplace(x, 10);
   for (int y = 10; y <= 49; ++y) sides.emplace(50, y);
@@ -560,7 +561,7 @@ std::vector<bool> Component(const std::function<bool(int, int)>& pixel, int sx, 
 
 TEST_F(Graphics, FillWithOneBytePatternReplacesTheEnclosedArea) {
   Clear();
-  sv.DrawLine({10, 10}, {50, 30}, 1.0, std::nullopt, 1.0);
+  sv.DrawLine({10, 10}, {50, 30}, 1.0, std::nullopt, LineKind::kBox);
   const Memory before = memory();
   sv.PatternFill({20, 20}, "\x55", 1);
   for (int y = 0; y < kH; ++y)
@@ -641,8 +642,8 @@ TEST_F(Graphics, RunsAlreadyShowingThePatternAreNotSearchedFrom) {
   // already show the pattern.
   const auto build = [&] {
     memory().fill(0xFF);
-    sv.DrawLine({8, 20}, {11, 21}, 0.0, std::nullopt, 2.0);
-    sv.DrawLine({8, 22}, {30, 30}, 0.0, std::nullopt, 2.0);
+    sv.DrawLine({8, 20}, {11, 21}, 0.0, std::nullopt, LineKind::kFilledBox);
+    sv.DrawLine({8, 22}, {30, 30}, 0.0, std::nullopt, LineKind::kFilledBox);
   };
   const auto roomPainted = [&](const std::string& pattern) {
     for (int y = 22; y <= 30; ++y)
@@ -679,15 +680,15 @@ TEST_F(Graphics, FillsOfZeroRowsInARingFinish) {
   // changed; round a ring such runs lead back to each other.
   for (const std::string& pattern : {std::string(1, '\0'), std::string(3, '\0')}) {
     Clear();
-    sv.DrawLine({10, 10}, {60, 40}, 1.0, std::nullopt, 1.0);
-    sv.DrawLine({25, 20}, {45, 30}, 1.0, std::nullopt, 2.0);
+    sv.DrawLine({10, 10}, {60, 40}, 1.0, std::nullopt, LineKind::kBox);
+    sv.DrawLine({25, 20}, {45, 30}, 1.0, std::nullopt, LineKind::kFilledBox);
     const Memory before = memory();
     sv.PatternFill({15, 15}, pattern, 1);
     EXPECT_EQ(memory(), before);
   }
   Clear();
-  sv.DrawLine({10, 10}, {60, 40}, 1.0, std::nullopt, 1.0);
-  sv.DrawLine({25, 20}, {45, 30}, 1.0, std::nullopt, 2.0);
+  sv.DrawLine({10, 10}, {60, 40}, 1.0, std::nullopt, LineKind::kBox);
+  sv.DrawLine({25, 20}, {45, 30}, 1.0, std::nullopt, LineKind::kFilledBox);
   sv.PatternFill({15, 15}, std::string("\0\0\xFF", 3), 1);
   for (int y = 11; y < 40; ++y)
     for (int x = 11; x < 60; ++x) {
@@ -953,7 +954,7 @@ class GraphicsAgainstReference : public Graphics {
         for (int i = Between(5, 60); i > 0; --i)
           sv.DrawLine({double(Between(0, kW)), double(Between(0, kH))},
                       {double(Between(0, kW)), double(Between(0, kH))}, 1.0, std::nullopt,
-                      double(Between(0, 2)));
+                      static_cast<LineKind>(Between(0, 2)));
         break;
       case 2:
         Noise(rng(), 100);
@@ -963,7 +964,7 @@ class GraphicsAgainstReference : public Graphics {
           sv.DrawLine({double(x), double(y)},
                       {double(across ? Between(0, kW - 1) : x + w),
                        double(across ? y + w : Between(0, kH - 1))},
-                      0.0, std::nullopt, 2.0);
+                      0.0, std::nullopt, LineKind::kFilledBox);
         }
         break;
       default:
@@ -1156,14 +1157,6 @@ TEST_F(Graphics, BadArgumentsFailBeforeAnythingIsDrawn) {
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"line kind 3", 5,
-       [&] {
-         sv.DrawLine({0, 0}, {50, 50}, 1.0, std::nullopt, 3.0);
-       }},
-      {"line kind -1", 5,
-       [&] {
-         sv.DrawLine({0, 0}, {50, 50}, 1.0, std::nullopt, -1.0);
-       }},
       {"line x 32768", 6,
        [&] {
          sv.DrawLine({0, 0}, {32768, 50});
@@ -1286,7 +1279,7 @@ TEST_F(Graphics, DrawingOnTheTextScreenFails) {
         sv.DrawLine({0, 0}, {100, 100});
       },
       [&] {
-        sv.DrawLine({0, 0}, {100, 100}, 1.0, std::nullopt, 2.0);
+        sv.DrawLine({0, 0}, {100, 100}, 1.0, std::nullopt, LineKind::kFilledBox);
       },
       [&] {
         sv.DrawCircle({100, 100}, 20);

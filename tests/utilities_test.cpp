@@ -13,10 +13,10 @@
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
 #include "tests/started_editor.h"
-#include "utilities/shell.h"
 #include "utilities/directory.h"
 #include "utilities/magnify.h"
 #include "utilities/print.h"
+#include "utilities/shell.h"
 
 namespace zumbrix::testing {
 namespace {
@@ -69,7 +69,8 @@ struct Utilities : ::testing::Test, StartedEditor {
     Canvas c;
     c.Put(st().pictures.PictureBuffer);
     c.sv.DrawLine({static_cast<double>(x), static_cast<double>(y)},
-                  {static_cast<double>(x + 80), static_cast<double>(y + 40)}, 1, std::nullopt, 1);
+                  {static_cast<double>(x + 80), static_cast<double>(y + 40)}, 1, std::nullopt,
+                  services::LineKind::kBox);
     return c.Shown();
   }
   const EditorState& st() const { return editor.st; }

@@ -49,8 +49,11 @@ runs=(
 )
 
 record() {
-  local program=$1 resources=$2 out=$3
-  mkdir -p "$out"
+  local program resources out
+  program=$(realpath "$1")
+  resources=$(realpath "$2")
+  mkdir -p "$3"
+  out=$(realpath "$3")
   for entry in "${runs[@]}"; do
     local name=${entry%%|*} script=${entry#*|}
     local dir="$out/$name" drive
@@ -96,10 +99,10 @@ record() {
 case ${1:-} in
   record) record "$2" "$3" "$4" ;;
   compare)
-    if diff -r -q "$2" "$3"; then
-      echo "the same: $(find "$2" -type f | wc -l) files"
-    else
+    if diff -r -q "$2" "$3" | head -n 20 | grep .; then
       exit 1
+    else
+      echo "the same: $(find "$2" -type f | wc -l) files"
     fi
     ;;
   *)

@@ -13,8 +13,6 @@ namespace {
 
 using services::Point;
 
-constexpr double kBoxOutline = 1;
-
 void MoveFrame(Editor& e, const KeyHit& hit) {
   e.st.magnifier.ZoomFrameX += hit.step.dx;
   e.st.magnifier.ZoomFrameY += hit.step.dy;
@@ -44,7 +42,8 @@ Point FrameBottomRight(const MagnifierState& m) {
 
 void DrawZoomFrame(Editor& e, int colour) {
   const MagnifierState& m = e.st.magnifier;
-  e.sv.DrawLine(FrameTopLeft(m), FrameBottomRight(m), colour, std::nullopt, kBoxOutline);
+  e.sv.DrawLine(FrameTopLeft(m), FrameBottomRight(m), colour, std::nullopt,
+                services::LineKind::kBox);
 }
 
 // The frame goes on, the keyboard is polled while it shows, and it comes off
