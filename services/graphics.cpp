@@ -17,6 +17,9 @@
 
 namespace zumbrix::services {
 
+static_assert(kScreenWidth == platform::kScreenWidth && kScreenHeight == platform::kScreenHeight,
+              "the services draw on the whole of the adapter's graphics screen");
+
 namespace {
 
 using graphics::PaintSpan;

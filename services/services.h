@@ -65,9 +65,13 @@ class alignas(32) Block {
 };
 using FullScreenBlock = Block<8112>;
 
+// The graphics screen: pixels (0, 0) to (kLastX, kLastY).
+inline constexpr int kScreenWidth = 640, kScreenHeight = 200;
+inline constexpr int kLastX = kScreenWidth - 1, kLastY = kScreenHeight - 1;
+
 // The clip rectangle of the graphics screen, corners included.
 struct Viewport {
-  int x1 = 0, y1 = 0, x2 = platform::kScreenWidth - 1, y2 = platform::kScreenHeight - 1;
+  int x1 = 0, y1 = 0, x2 = kLastX, y2 = kLastY;
 };
 
 class Services {
