@@ -16,6 +16,7 @@
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
+#include "hub/version.h"
 #include "platform/disk.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
       "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert.");
-  app.set_version_flag("--version", std::string("zumbrix ") + ZUMBRIX_VERSION);
+  app.set_version_flag("--version", "zumbrix " + zumbrix::hub::FullVersion());
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
   int scale = 3;

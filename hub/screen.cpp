@@ -3,15 +3,20 @@
 #include <string>
 
 #include "hub/editor.h"
+#include "hub/version.h"
 
 namespace zumbrix::hub {
 
 void TakeScreen(Editor& e, services::FullScreenBlock& image) {
-  e.sv.GetBlock({0, 0}, {639, 199}, image);
+  e.sv.GetBlock({0, 0}, {services::kLastX, services::kLastY}, image);
 }
 
 void PutScreen(Editor& e, const services::FullScreenBlock& image, services::BlockAction action) {
   e.sv.PutBlock({0, 0}, image, action);
+}
+
+void TakeOffPreview(Editor& e, const services::FullScreenBlock& under) {
+  PutScreen(e, under, services::kAnd);
 }
 
 void SetUpGraphicsScreen(Editor& e) {
@@ -34,7 +39,7 @@ void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view lo
     e.sv.LoadScreenImage(load);
     return;
   }
-  e.sv.PrintLine("Zumbrix Version 1.00");
+  e.sv.PrintLine(VersionLine());
   e.sv.PrintLine("");
   e.sv.PrintLine(missing);
 }

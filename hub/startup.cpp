@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "pictures/tiles.h"
 #include "hub/editor.h"
 #include "hub/icons.h"
 #include "hub/main_menu.h"
 #include "hub/restart_exit.h"
 #include "hub/screen.h"
+#include "hub/version.h"
+#include "pictures/tiles.h"
 
 namespace zumbrix::hub {
 
@@ -69,7 +70,7 @@ void AbortMissingFile(Editor& e) {
   sv.SetTextColour(7, 0, 0);
   sv.ClearScreen();
   sv.SetTextColour(0, 7);
-  std::string version = "       Zumbrix Version 1.00";
+  std::string version = "       " + VersionLine();
   version.resize(79, ' ');
   sv.PrintLine(version);
   sv.Beep();
