@@ -30,9 +30,9 @@ void StartUp(Editor& e, std::string_view picture) {
   sv.MoveCursor(25, 24);
   sv.PrintLine("-*- INITIALIZING - PLEASE WAIT -*-");
   // Icons are built above the message row, which stays on the screen.
-  sv.SetViewport({0, 0}, {639, 150});
+  sv.SetViewport({0, 0}, {services::kLastX, 150});
   BuildIconSet(e);
-  sv.SetViewport({0, 0}, {639, 199});
+  sv.SetViewport({0, 0}, {services::kLastX, services::kLastY});
   sv.ClearScreen();
   TakeScreen(e, e.st.pictures.PictureBuffer);
   if (!picture.empty()) {
