@@ -45,16 +45,17 @@ void ClampSegmentEnd(Editor& e);
 // steps after the key bring the cursor back onto the screen.
 void StepCursor(Editor& e, const KeyHit& hit);
 
-// The keypad digits' rows: a digit step a key, "5" not among them.
+// The keypad digits' rows: a digit step a key, "5" not among them; a digit
+// does nothing else.
 inline constexpr std::array<KeyRow<Editor>, 8> kDigitStepRows{{
-    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep},
-    {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep},
-    {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep},
-    {.key = Is("4"), .action = StepCursor, .step = kLeft * kDigitStep},
-    {.key = Is("6"), .action = StepCursor, .step = kRight * kDigitStep},
-    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * kDigitStep},
-    {.key = Is("8"), .action = StepCursor, .step = kUp * kDigitStep},
-    {.key = Is("9"), .action = StepCursor, .step = kUpRight * kDigitStep},
+    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep, .then = Then::kEnd},
+    {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep, .then = Then::kEnd},
+    {.key = Is("4"), .action = StepCursor, .step = kLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("6"), .action = StepCursor, .step = kRight * kDigitStep, .then = Then::kEnd},
+    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("8"), .action = StepCursor, .step = kUp * kDigitStep, .then = Then::kEnd},
+    {.key = Is("9"), .action = StepCursor, .step = kUpRight * kDigitStep, .then = Then::kEnd},
 }};
 
 // The cursor keys' rows: one pixel for each extended key (not for the plain

@@ -40,8 +40,10 @@ struct KeyLoop {
 };
 
 // The pass up to its key: begun, polled until a key comes, taken off.
+// (Both are put in line where they are used, so a mode's own parts are
+// called directly.)
 template <typename Context>
-std::string AwaitKey(Context& c, const KeyLoop<Context>& loop) {
+[[gnu::always_inline]] inline std::string AwaitKey(Context& c, const KeyLoop<Context>& loop) {
   if (loop.beginPass) loop.beginPass(c);
   std::string key;
   while (key.empty()) key = loop.poll(c);
@@ -51,7 +53,7 @@ std::string AwaitKey(Context& c, const KeyLoop<Context>& loop) {
 
 // Runs passes until a row leaves; returns the key that left.
 template <typename Context>
-std::string RunKeyLoop(Context& c, const KeyLoop<Context>& loop) {
+[[gnu::always_inline]] inline std::string RunKeyLoop(Context& c, const KeyLoop<Context>& loop) {
   for (;;) {
     const std::string key = AwaitKey(c, loop);
     if (loop.flush == Flush::kBeforeKey) c.sv.FlushKeyboard();

@@ -170,9 +170,8 @@ constexpr std::array<KeyRow<Context>, (N + ...)> JoinRows(
 // Tests every row in order with the same key and runs the action of each row
 // that applies, until one whose action ends the handling. Returns what that
 // row says follows, or kNextRow when none ended it.
-template <typename Context>
-Then HandleKey(std::type_identity_t<KeyRows<Context>> rows, Context& context,
-               const std::string& key) {
+template <typename Context, typename Rows>
+Then HandleKeyWith(const Rows& rows, Context& context, const std::string& key) {
   if (key.empty()) return Then::kNextRow;  // no row tests for the empty key
   const KeyShape shape(key);
   for (const KeyRow<Context>& row : rows) {
@@ -186,7 +185,13 @@ Then HandleKey(std::type_identity_t<KeyRows<Context>> rows, Context& context,
 template <typename Context, std::size_t N>
 Then HandleKey(const std::array<KeyRow<Context>, N>& rows, Context& context,
                const std::string& key) {
-  return HandleKey(KeyRows<Context>(rows), context, key);
+  return HandleKeyWith(rows, context, key);
+}
+
+template <typename Context>
+Then HandleKey(std::type_identity_t<KeyRows<Context>> rows, Context& context,
+               const std::string& key) {
+  return HandleKeyWith(rows, context, key);
 }
 
 }  // namespace zumbrix
