@@ -16,12 +16,12 @@
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/whole_file.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
-#include "platform/memory_image.h"
-#include "platform/program_exec.h"
-#include "platform/whole_file.h"
+#include "platform/process/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
 #endif

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/failure_numbers.h"
-#include "platform/memory_image.h"
-#include "platform/picture_convert.h"
+#include "platform/dos/failure_numbers.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/picture_convert.h"
 #include "services/failure.h"
 
 namespace zumbrix {

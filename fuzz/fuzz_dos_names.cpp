@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
 #include "tests/test_host.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/launch_words.h"
+#include "platform/outside/launch_words.h"
 
 namespace zumbrix {
 class Editor;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/failure_numbers.h"
+#include "platform/dos/failure_numbers.h"
 
 namespace zumbrix::services {
 

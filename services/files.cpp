@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/command_interpreter.h"
-#include "platform/memory_image.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/dos/memory_image.h"
 #include "services/services.h"
 
 namespace zumbrix::services {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 #include "services/services.h"
 
 // The hot loops of the graphics services are built twice on x86-64, once

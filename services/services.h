@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "services/failure.h"
 
 namespace zumbrix::services {

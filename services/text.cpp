@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/glyphs.h"
-#include "platform/text_cells.h"
+#include "platform/pc/glyphs.h"
+#include "platform/pc/text_cells.h"
 #include "services/services.h"
 
 namespace zumbrix::services {

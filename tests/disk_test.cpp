@@ -1,4 +1,4 @@
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/memory_image.h"
-#include "platform/picture_programs.h"
-#include "platform/whole_file.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/whole_file.h"
+#include "platform/outside/picture_programs.h"
 #include "tests/harness_runner.h"
 #include "tests/planted_entries.h"
 #include "tests/small_disk.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "services/services.h"
 #include "tests/graphics_reference.h"
 #include "tests/test_host.h"

@@ -1,13 +1,13 @@
 // The printer: each job a PNG page in the drive or through a command, the
 // page compared dot for dot with the screens and lines it was sent.
-#include "platform/printer.h"
+#include "platform/outside/printer.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 
-#include "platform/glyphs.h"
+#include "platform/pc/glyphs.h"
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
 #include "tests/test_host.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 #include "tests/harness_runner.h"
 #include "tests/pixels.h"
 #include "tests/printed_page.h"

@@ -1,13 +1,13 @@
-#include "platform/terminal.h"
+#include "platform/outside/terminal.h"
 
 #include <vterm.h>
 
 #include <array>
 #include <limits>
 
-#include "platform/cp437.h"
-#include "platform/render.h"
-#include "platform/text_cells.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/render.h"
+#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include "platform/files/png.h"
 
 #include <png.h>
 

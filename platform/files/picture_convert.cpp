@@ -1,4 +1,4 @@
-#include "platform/picture_convert.h"
+#include "platform/files/picture_convert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "platform/dos/command_interpreter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_text.h"
-#include "platform/glyphs.h"
-#include "platform/launch_words.h"
-#include "platform/machine.h"
-#include "platform/picture_programs.h"
-#include "platform/text_cells.h"
-#include "platform/user_shell.h"
+#include "platform/dos/dos_text.h"
+#include "platform/outside/launch_words.h"
+#include "platform/outside/picture_programs.h"
+#include "platform/outside/user_shell.h"
+#include "platform/pc/glyphs.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 

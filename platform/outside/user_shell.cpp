@@ -1,4 +1,4 @@
-#include "platform/user_shell.h"
+#include "platform/outside/user_shell.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/command_interpreter.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/text_cells.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/outside/terminal.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/text_cells.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/program_exec.h"
+#include "platform/process/program_exec.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "platform/picture_programs.h"
+#include "platform/outside/picture_programs.h"
 
 #include <algorithm>
 
-#include "platform/command_interpreter.h"
-#include "platform/machine.h"
-#include "platform/memory_image.h"
-#include "platform/text_cells.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/dos/memory_image.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
-#include "platform/failure_numbers.h"
+#include "platform/dos/failure_numbers.h"
 
 namespace zumbrix::platform {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/adapter.h"
-#include "platform/render.h"
+#include "platform/pc/adapter.h"
+#include "platform/pc/render.h"
 
 namespace zumbrix::platform {
 

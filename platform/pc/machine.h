@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/adapter.h"
-#include "platform/disk.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
+#include "platform/dos/disk.h"
+#include "platform/outside/printer.h"
+#include "platform/pc/adapter.h"
+#include "platform/pc/host.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/speaker.h"
 
 namespace zumbrix::platform {
 

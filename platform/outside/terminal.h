@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 
 struct VTerm;
 

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_image.h"
+#include "platform/dos/memory_image.h"
 
 namespace zumbrix::platform {
 

@@ -1,5 +1,5 @@
 // The command interpreter's two picture programs, each started with its
-// launch word (platform/launch_words.h) as its one argument.
+// launch word (platform/outside/launch_words.h) as its one argument.
 //
 // The viewer shows the drive's picture files, every file the editor's "Load
 // a picture" accepts, one at a time in name order on the graphics screen,
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 
 namespace zumbrix::platform {
 

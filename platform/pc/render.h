@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 
 namespace zumbrix::platform {
 

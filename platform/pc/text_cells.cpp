@@ -1,4 +1,4 @@
-#include "platform/text_cells.h"
+#include "platform/pc/text_cells.h"
 
 #include <algorithm>
 #include <cstring>

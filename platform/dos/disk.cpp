@@ -1,4 +1,4 @@
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
 
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/dos_text.h"
-#include "platform/failure_numbers.h"
-#include "platform/whole_file.h"
+#include "platform/dos/dos_text.h"
+#include "platform/dos/failure_numbers.h"
+#include "platform/files/whole_file.h"
 
 namespace zumbrix::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/memory_image.h"
+#include "platform/dos/memory_image.h"
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 
 namespace zumbrix::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/outside/printer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/failure_numbers.h"
-#include "platform/png.h"
-#include "platform/text_cells.h"
-#include "platform/whole_file.h"
+#include "platform/dos/failure_numbers.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
+#include "platform/pc/text_cells.h"
 
 extern char** environ;
 

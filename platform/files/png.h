@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_convert.h"
-#include "platform/render.h"
+#include "platform/files/picture_convert.h"
+#include "platform/pc/render.h"
 
 namespace zumbrix::platform {
 

@@ -1,11 +1,11 @@
-#include "platform/render.h"
+#include "platform/pc/render.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cp437.h"
-#include "platform/glyphs.h"
-#include "platform/text_cells.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/glyphs.h"
+#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 

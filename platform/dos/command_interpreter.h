@@ -4,8 +4,8 @@
 //
 // Commands it knows: "dir [NAME]" with the switches /w (wide) and /p (pause
 // after each screenful), "cls", "ver", "exit", and its two picture programs,
-// "view" and "zoom" (picture_programs.h). The empty line runs the user's own
-// shell on the text screen (user_shell.h). Anything else prints "Bad command
+// "view" and "zoom" (outside/picture_programs.h). The empty line runs the user's own
+// shell on the text screen (outside/user_shell.h). Anything else prints "Bad command
 // or file name". A typed name is only ever matched against the drive's
 // entries: nothing reaches a host shell.
 #pragma once

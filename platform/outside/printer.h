@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapter.h"
-#include "platform/disk.h"
-#include "platform/render.h"
+#include "platform/dos/disk.h"
+#include "platform/pc/adapter.h"
+#include "platform/pc/render.h"
 
 namespace zumbrix::platform {
 

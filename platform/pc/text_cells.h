@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/adapter.h"
-#include "platform/glyphs.h"
+#include "platform/pc/adapter.h"
+#include "platform/pc/glyphs.h"
 
 namespace zumbrix::platform {
 
