@@ -80,7 +80,8 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
   std::vector<std::uint8_t> bytes;
   std::uintmax_t size = 0;
   if (!disk.CanOpenForReading(name) ||
-      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) != 0) {
+      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) !=
+          zumbrix::platform::DosError::kNone) {
     why = "it cannot be opened";
     return {};
   }

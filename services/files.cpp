@@ -24,13 +24,14 @@ void Services::SaveScreenImage(std::string_view name, double offset, double leng
   if (start < 0 || count < 0 || start + count > platform::kDisplayBytes) Fail(kIllegalFunctionCall);
   const std::vector<std::uint8_t> bytes = platform::MemoryImage(
       adapter().memory, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count));
-  if (const int failure = machine_.disk().WriteFile(name, bytes)) Fail(failure);
+  if (const int failure = FailureOf(machine_.disk().WriteFile(name, bytes))) Fail(failure);
 }
 
 void Services::LoadScreenImage(std::string_view name) {
   // No more is read than the header can name, however large the file.
   std::vector<std::uint8_t> bytes;
-  if (const int failure = machine_.disk().ReadFile(name, bytes, platform::kMostMemoryImageBytes))
+  if (const int failure =
+          FailureOf(machine_.disk().ReadFile(name, bytes, platform::kMostMemoryImageBytes)))
     Fail(failure);
   // The type mark is not looked at; the address must be display memory.
   const auto header = platform::ReadMemoryImageHeader(bytes);
@@ -48,13 +49,13 @@ void Services::RunCommand(std::string_view commandLine) {
     platform::RunCommandLine(machine_, commandLine);
   } catch (const platform::DeviceFailure& failure) {
     // A print job of ours ended at the command's first keyboard read.
-    Fail(failure.number);
+    Fail(FailureOf(failure.error));
   }
 }
 
 void Services::PrinterNewLine() {
   machine_.host().Trace("printer line");
-  if (const int failure = machine_.printer().NewLine()) Fail(failure);
+  if (const int failure = FailureOf(machine_.printer().NewLine())) Fail(failure);
 }
 
 void Services::PrintScreen() {

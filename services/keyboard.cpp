@@ -55,7 +55,7 @@ std::string Services::ReadKeyString(platform::KeyRead kind) {
   try {
     return machine_.ReadKey(kind).value_or(std::string());
   } catch (const platform::DeviceFailure& failure) {
-    Fail(failure.number);
+    Fail(FailureOf(failure.error));
   }
 }
 

@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "platform/dos/dos_text.h"
-#include "platform/dos/failure_numbers.h"
 #include "platform/files/whole_file.h"
 
 namespace zumbrix::platform {
 
 namespace fs = std::filesystem;
+using enum DosError;
 
 namespace {
 
@@ -331,7 +331,7 @@ bool IsFolder(const fs::path& path) {
 
 // A typed name's entry, found and admitted: `place` is what it stands for.
 struct Found {
-  int status = 0;  // 0, kFileNotFound (no entry), or kPermissionDenied (a link refused)
+  DosError status = kNone;  // kNone, kFileNotFound (no entry), or kAccessDenied (a link refused)
   fs::path place;
 };
 
@@ -344,7 +344,7 @@ Found FindAdmitted(const Bounds& bounds, const fs::path& folder, const std::stri
   }
   auto place = bounds.Admit(*entry);
   if (!place) {
-    found.status = kPermissionDenied;
+    found.status = kAccessDenied;
     return found;
   }
   found.place = std::move(*place);
@@ -354,7 +354,7 @@ Found FindAdmitted(const Bounds& bounds, const fs::path& folder, const std::stri
 // The host folder the folder part of a name leads to. ".." at the drive's
 // root stays there, as on DOS.
 struct FolderWalk {
-  int status = 0;  // 0, kPathNotFound, or kPermissionDenied for a link refused
+  DosError status = kNone;  // kNone, kPathNotFound, or kAccessDenied for a link refused
   fs::path folder;
   int depth = 0;  // 0 at the drive's root
 };
@@ -370,11 +370,11 @@ FolderWalk Walk(const Bounds& bounds, const fs::path& drive,
       continue;
     }
     const Found found = FindAdmitted(bounds, trail.back(), component);
-    if (found.status == kPermissionDenied) {
-      walk.status = kPermissionDenied;
+    if (found.status == kAccessDenied) {
+      walk.status = kAccessDenied;
       return walk;
     }
-    if (found.status != 0 || !IsFolder(found.place)) {
+    if (found.status != kNone || !IsFolder(found.place)) {
       walk.status = kPathNotFound;
       return walk;
     }
@@ -386,7 +386,7 @@ FolderWalk Walk(const Bounds& bounds, const fs::path& drive,
 }
 
 struct Resolution {
-  int status = 0;  // 0, kBadFileName, kPathNotFound or kPermissionDenied
+  DosError status = kNone;  // kNone, kInvalidName, kPathNotFound or kAccessDenied
   fs::path path;
   bool inDrive = true;  // false for the program's own resource screens
 };
@@ -402,9 +402,9 @@ std::optional<Resolution> ResourceFile(const Bounds& bounds, const fs::path& dri
   if (!IsResourceName(name)) return std::nullopt;
   Resolution resolution;
   const Found onDrive = FindAdmitted(bounds, drive, std::string(name));
-  if (onDrive.status == kPermissionDenied) {
-    resolution.status = kPermissionDenied;
-  } else if (onDrive.status == 0) {
+  if (onDrive.status == kAccessDenied) {
+    resolution.status = kAccessDenied;
+  } else if (onDrive.status == kNone) {
     resolution.path = onDrive.place;
   } else if (use == Use::kWrite) {
     resolution.path = drive / std::string(name);
@@ -420,7 +420,7 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
                        Use use = Use::kRead) {
   Resolution resolution;
   if (name.empty()) {
-    resolution.status = kBadFileName;
+    resolution.status = kInvalidName;
     return resolution;
   }
   const Bounds bounds = Bounds::OfDrive(drive);
@@ -428,7 +428,7 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     return std::move(*resource);
   ParsedName parsed = Parse(name, false);
   if (!parsed.valid) {
-    resolution.status = kBadFileName;
+    resolution.status = kInvalidName;
     return resolution;
   }
   // A name ending in "." or ".." stands for a folder, like one ending in "\".
@@ -437,7 +437,7 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     parsed.last.clear();
   }
   const FolderWalk walk = Walk(bounds, drive, parsed.folders);
-  if (walk.status != 0) {
+  if (walk.status != kNone) {
     resolution.status = walk.status;
     return resolution;
   }
@@ -446,21 +446,21 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     return resolution;
   }
   const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
-  if (found.status == kPermissionDenied)
-    resolution.status = kPermissionDenied;
+  if (found.status == kAccessDenied)
+    resolution.status = kAccessDenied;
   else
-    resolution.path = found.status == 0 ? found.place : walk.folder / parsed.last;
+    resolution.path = found.status == kNone ? found.place : walk.folder / parsed.last;
   return resolution;
 }
 
-int FailureOfErrno(int error, bool writing) {
+DosError ErrorOfErrno(int error, bool writing) {
   switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
     case ELOOP:
-      return kPermissionDenied;
+      return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
       return kDiskFull;
@@ -469,21 +469,21 @@ int FailureOfErrno(int error, bool writing) {
     case ENOTDIR:
       return kPathNotFound;
     case EISDIR:
-      return writing ? kPathFileAccessError : kFileNotFound;
+      return writing ? kNotAFile : kFileNotFound;
     case EINVAL:
     case ENXIO:
-      return kPathFileAccessError;
+      return kNotAFile;
     case ENAMETOOLONG:
-      return kBadFileName;
+      return kInvalidName;
     default:
-      return kDeviceIoError;
+      return kIoError;
   }
 }
 
 // The file a save replaces or makes: the resolved place, which must be a
 // regular file that may be written, or nothing yet.
 struct SaveTarget {
-  int status = 0;
+  DosError status = kNone;
   std::optional<fs::perms> perms;  // an existing file's, which the new one keeps
 };
 
@@ -493,12 +493,12 @@ SaveTarget FindSaveTarget(const fs::path& path) {
   const auto status = fs::symlink_status(path, ec);
   if (!fs::exists(status)) return target;
   if (!fs::is_regular_file(status)) {
-    target.status = kPathFileAccessError;
+    target.status = kNotAFile;
     return target;
   }
   // A file that may not be written is not replaced either.
   if (::access(path.c_str(), W_OK) != 0) {
-    target.status = FailureOfErrno(errno, true);
+    target.status = ErrorOfErrno(errno, true);
     return target;
   }
   target.perms = status.permissions();
@@ -506,13 +506,13 @@ SaveTarget FindSaveTarget(const fs::path& path) {
 }
 
 // Opens what a name resolves to for reading, as DOS opens a file.
-int OpenForReading(const Resolution& resolution, RegularFile& file) {
-  if (resolution.status != 0) return resolution.status;
+DosError OpenForReading(const Resolution& resolution, RegularFile& file) {
+  if (resolution.status != kNone) return resolution.status;
   // In the drive the place is the end of any link, which is not followed
   // again: nothing put in its place meanwhile leads elsewhere.
   if (const int error = file.Open(resolution.path, !resolution.inDrive))
-    return FailureOfErrno(error, false);
-  return 0;
+    return ErrorOfErrno(error, false);
+  return kNone;
 }
 
 // A DOS file name pattern as the 11 characters of a directory entry: name
@@ -573,35 +573,36 @@ Disk::Disk(fs::path drive, fs::path resources)
 
 fs::path Disk::Resolve(std::string_view dosName) const {
   Resolution resolution = ResolveName(drive_, resources_, dosName);
-  return resolution.status == 0 ? std::move(resolution.path) : fs::path();
+  return resolution.status == kNone ? std::move(resolution.path) : fs::path();
 }
 
 bool Disk::CanOpenForReading(std::string_view dosName) const {
   RegularFile file;
-  return OpenForReading(ResolveName(drive_, resources_, dosName), file) == 0;
+  return OpenForReading(ResolveName(drive_, resources_, dosName), file) == kNone;
 }
 
-int Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes, std::size_t most,
-                   std::uintmax_t* size) const {
+DosError Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes,
+                        std::size_t most, std::uintmax_t* size) const {
   bytes.clear();
   RegularFile file;
-  if (const int failure = OpenForReading(ResolveName(drive_, resources_, dosName), file))
-    return failure;
+  if (const DosError error = OpenForReading(ResolveName(drive_, resources_, dosName), file);
+      error != kNone)
+    return error;
   if (size) *size = file.Size();
-  if (const int error = file.Read(most, bytes)) return FailureOfErrno(error, false);
-  return 0;
+  if (const int error = file.Read(most, bytes)) return ErrorOfErrno(error, false);
+  return kNone;
 }
 
-int Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const {
+DosError Disk::WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const {
   const Resolution resolution = ResolveName(drive_, resources_, dosName, Use::kWrite);
-  if (resolution.status != 0) return resolution.status;
-  if (IsFolder(resolution.path)) return kPathFileAccessError;
+  if (resolution.status != kNone) return resolution.status;
+  if (IsFolder(resolution.path)) return kNotAFile;
   const SaveTarget target = FindSaveTarget(resolution.path);
-  if (target.status != 0) return target.status;
+  if (target.status != kNone) return target.status;
 
   if (const int error = WriteWholeFile(resolution.path, bytes, target.perms))
-    return FailureOfErrno(error, true);
-  return 0;
+    return ErrorOfErrno(error, true);
+  return kNone;
 }
 
 std::vector<DirEntry> Disk::List(std::string_view pattern) const {
@@ -629,12 +630,12 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
     parsed.last.clear();
   }
   FolderWalk walk = Walk(bounds, drive_, parsed.folders);
-  if (walk.status != 0) return listed;
+  if (walk.status != kNone) return listed;
   // A folder's own name lists what is in it.
   if (!parsed.last.empty() && !wildcards) {
     const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
-    if (found.status == kPermissionDenied) return listed;
-    if (found.status == 0 && IsFolder(found.place)) {
+    if (found.status == kAccessDenied) return listed;
+    if (found.status == kNone && IsFolder(found.place)) {
       walk.folder = found.place;
       ++walk.depth;
       parsed.last.clear();
@@ -664,8 +665,9 @@ std::uintmax_t Disk::FreeBytes() const {
   return ec ? 0 : space.available;
 }
 
-int Disk::PlaceNewFile(const fs::path& temporary, const std::function<std::string(int)>& nameFor,
-                       int last, std::string& placed) const {
+DosError Disk::PlaceNewFile(const fs::path& temporary,
+                            const std::function<std::string(int)>& nameFor, int last,
+                            std::string& placed) const {
   for (int number = 1; number <= last; ++number) {
     const std::string name = nameFor(number);
     // A name the drive holds in any letter case is taken.
@@ -675,24 +677,24 @@ int Disk::PlaceNewFile(const fs::path& temporary, const std::function<std::strin
     if (PlaceWithoutReplacing(temporary, drive_ / name)) {
       SyncFolder(drive_);
       placed = name;
-      return 0;
+      return kNone;
     }
-    if (errno != EEXIST) return FailureOfErrno(errno, true);
+    if (errno != EEXIST) return ErrorOfErrno(errno, true);
   }
-  return kPathFileAccessError;
+  return kNoFreeName;
 }
 
-int Disk::WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
-                       std::span<const std::uint8_t> bytes, std::string& placed) const {
+DosError Disk::WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
+                            std::span<const std::uint8_t> bytes, std::string& placed) const {
   fs::path temporary;
   const int fd = CreateTemporaryFile(drive_, temporary);
-  if (fd < 0) return FailureOfErrno(errno, true);
+  if (fd < 0) return ErrorOfErrno(errno, true);
   int error = 0;
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  const int failure =
-      error != 0 ? FailureOfErrno(error, true) : PlaceNewFile(temporary, nameFor, last, placed);
-  if (failure != 0) ::unlink(temporary.c_str());
+  const DosError failure =
+      error != 0 ? ErrorOfErrno(error, true) : PlaceNewFile(temporary, nameFor, last, placed);
+  if (failure != kNone) ::unlink(temporary.c_str());
   return failure;
 }
 

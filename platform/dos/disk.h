@@ -7,15 +7,14 @@
 // separate folders; a leading "C:" is the drive itself; nothing resolves
 // outside the drive's folder. A link in the drive that ends inside it is the
 // file or folder it names; one that leaves the drive, or leads nowhere, is a
-// file that cannot be opened, created or listed (70). So is anything but a
-// regular file or a folder (75): a FIFO, a socket or a device is never
-// opened. The leftovers of a save that was killed (kTemporaryPrefix) are not
+// file that cannot be opened, created or listed (kAccessDenied). So is
+// anything but a regular file or a folder (kNotAFile): a FIFO, a socket or a
+// device is never opened. The leftovers of a save that was killed (kTemporaryPrefix) are not
 // there for DOS at all. The bare names ZUMB.001 to ZUMB.008 are read from the
 // resources folder unless the drive has a file of that name; they are always
 // written to the drive.
 //
-// Results that can fail return a FailureNumber (failure_numbers.h), 0 when all
-// went well.
+// What can fail returns a DosError (dos_error.h), kNone when all went well.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_error.h"
 #include "platform/dos/memory_image.h"
 
 namespace zumbrix::platform {
@@ -51,26 +51,27 @@ class Disk {
   // Reads the first `most` bytes of the file (all of a shorter one), by
   // default the most a memory image can use, and gives the whole file's size
   // in `size` when asked. The file read is the one CanOpenForReading tests.
-  int ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes,
-               std::size_t most = kMostMemoryImageBytes, std::uintmax_t* size = nullptr) const;
+  DosError ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes,
+                    std::size_t most = kMostMemoryImageBytes, std::uintmax_t* size = nullptr) const;
   // Creates or replaces the file, whole or not at all: the bytes go to a new
   // file beside it, synced to the disk, which one rename then puts in its
   // place. On any failure the old file is as it was and nothing is left
   // behind. A link inside the drive keeps its place: the file it names is
   // replaced; a link, or a folder on the way, that leads out of the drive or
-  // nowhere is refused (70), as is anything but a regular file in the name's
-  // place (75).
-  int WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
+  // nowhere is refused (kAccessDenied), as is anything but a regular file in
+  // the name's place (kNotAFile).
+  DosError WriteFile(std::string_view dosName, std::span<const std::uint8_t> bytes) const;
   // Puts a finished temporary file of the drive's folder in place as a new
   // file, under the first of nameFor(1) ... nameFor(last) the drive holds in
-  // no letter case; a file is never replaced. Returns 0 and the name used, or
-  // a failure number (the temporary file is then still there).
-  int PlaceNewFile(const std::filesystem::path& temporary,
-                   const std::function<std::string(int)>& nameFor, int last,
-                   std::string& placed) const;
+  // no letter case; a file is never replaced. Returns kNone and the name
+  // used, or the error (the temporary file is then still there; kNoFreeName
+  // when every name is taken).
+  DosError PlaceNewFile(const std::filesystem::path& temporary,
+                        const std::function<std::string(int)>& nameFor, int last,
+                        std::string& placed) const;
   // Writes `bytes` whole as such a new file.
-  int WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
-                   std::span<const std::uint8_t> bytes, std::string& placed) const;
+  DosError WriteNewFile(const std::function<std::string(int)>& nameFor, int last,
+                        std::span<const std::uint8_t> bytes, std::string& placed) const;
   // The entries a DOS "dir" of the pattern lists (wildcards * and ?; a folder
   // name lists that folder; the empty pattern lists the drive's root), sorted
   // as the folder gives them to DOS: by name.

@@ -19,7 +19,7 @@ constexpr std::string_view kStatusKeys =
 std::optional<std::vector<std::uint8_t>> ReadStart(const Disk& disk, std::string_view name,
                                                    std::size_t count, std::uintmax_t& size) {
   std::vector<std::uint8_t> bytes;
-  if (disk.ReadFile(name, bytes, count, &size) != 0) return std::nullopt;
+  if (disk.ReadFile(name, bytes, count, &size) != DosError::kNone) return std::nullopt;
   return bytes;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/dos/failure_numbers.h"
 #include "platform/files/png.h"
 #include "platform/files/whole_file.h"
 #include "platform/pc/text_cells.h"
@@ -142,7 +141,7 @@ void Printer::PrintThrough(std::string_view commandLine) {
   command_ = Words(commandLine);
 }
 
-int Printer::NewLine() {
+DosError Printer::NewLine() {
   return Output({false, {}}, true);
 }
 
@@ -150,7 +149,7 @@ void Printer::PrintScreen(const Adapter& screen) {
   Output({true, screen}, false);
 }
 
-int Printer::Output(PrinterOutput output, bool reports) {
+DosError Printer::Output(PrinterOutput output, bool reports) {
   if (job_.empty() && !broken_ && !OpenDestination()) {
     Abandon();
     broken_ = untold_ = true;
@@ -158,12 +157,12 @@ int Printer::Output(PrinterOutput output, bool reports) {
   if (broken_) {
     // No output of the job is taken; an empty line tells so, or else the
     // job's end does.
-    if (!reports) return 0;
+    if (!reports) return DosError::kNone;
     untold_ = false;
-    return kDeviceFault;
+    return DosError::kWriteFault;
   }
   job_.push_back(std::move(output));
-  return 0;
+  return DosError::kNone;
 }
 
 bool Printer::OpenDestination() {
@@ -198,19 +197,19 @@ bool Printer::OpenDestination() {
   return true;
 }
 
-int Printer::EndJob() {
+DosError Printer::EndJob() {
   if (broken_) {
     const bool untold = untold_;
     broken_ = untold_ = false;
-    return untold ? kDeviceFault : 0;
+    return untold ? DosError::kWriteFault : DosError::kNone;
   }
-  if (job_.empty()) return 0;
+  if (job_.empty()) return DosError::kNone;
   const Page page = PrintedPage(job_);
   job_.clear();
   const std::vector<std::uint8_t> png = EncodePng(page.pixels, page.width, page.height);
   const bool printed = !png.empty() && (child_ < 0 ? FileThePage(png) : PipeThePage(png));
   Abandon();
-  return printed ? 0 : kDeviceFault;
+  return printed ? DosError::kNone : DosError::kWriteFault;
 }
 
 bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
@@ -219,7 +218,8 @@ bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
   fd_ = -1;
   if (!written) return false;
   std::string name;
-  if (disk_.PlaceNewFile(temporary_, PageFileName, kLastPage, name) != 0) return false;
+  if (disk_.PlaceNewFile(temporary_, PageFileName, kLastPage, name) != DosError::kNone)
+    return false;
   temporary_.clear();
   return true;
 }

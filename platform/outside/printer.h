@@ -8,7 +8,7 @@
 // Pages are written as ZUMBP001.PNG, ZUMBP002.PNG ... in the drive, each whole
 // or not at all and never over a file that is there; or each page is handed to
 // a command on its standard input. A printer that cannot take a page reports
-// the write fault (failure 25).
+// the write fault (DosError::kWriteFault).
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/disk.h"
+#include "platform/dos/dos_error.h"
 #include "platform/pc/adapter.h"
 #include "platform/pc/render.h"
 
@@ -57,22 +58,22 @@ class Printer {
   // output goes to our standard error. An empty line: pages go to files again.
   void PrintThrough(std::string_view commandLine);
 
-  // An empty line: the failure number when the printer cannot take the job's
-  // page (the drive cannot be written, the command cannot be started), else 0.
-  int NewLine();
+  // An empty line: the write fault when the printer cannot take the job's
+  // page (the drive cannot be written, the command cannot be started).
+  DosError NewLine();
   // A print-screen reports nothing: a page it cannot go on is reported when
   // the job ends.
   void PrintScreen(const Adapter& screen);
 
-  // Prints the job in progress, if any, and returns the failure number when
-  // its page was not taken and no output told so yet (the page was not
-  // written, the command failed), else 0.
-  int EndJob();
+  // Prints the job in progress, if any, and returns the write fault when its
+  // page was not taken and no output told so yet (the page was not written,
+  // the command failed).
+  DosError EndJob();
 
   const std::vector<PrinterOutput>& Job() const { return job_; }
 
  private:
-  int Output(PrinterOutput output, bool reports);
+  DosError Output(PrinterOutput output, bool reports);
   bool OpenDestination();
   bool FileThePage(const std::vector<std::uint8_t>& png);
   bool PipeThePage(const std::vector<std::uint8_t>& png);

@@ -1,6 +1,6 @@
 #include "platform/pc/machine.h"
 
-#include "platform/dos/failure_numbers.h"
+#include "platform/dos/dos_error.h"
 
 namespace zumbrix::platform {
 
@@ -12,7 +12,8 @@ Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
 }
 
 std::optional<std::string> Machine::ReadKey(KeyRead kind) {
-  if (const int failure = printer_.EndJob()) throw DeviceFailure{failure};
+  if (const DosError error = printer_.EndJob(); error != DosError::kNone)
+    throw DeviceFailure{error};
   for (;;) {
     host_.KeyboardRead();
     if (auto key = keyboard_.Take()) {
