@@ -5,7 +5,7 @@
 
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/memory_image.h"
-#include "services/services.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 
@@ -22,8 +22,9 @@ void Services::FileExists(std::string_view nameWithNul, int& result) {
 void Services::SaveScreenImage(std::string_view name, double offset, double length) {
   const int start = Integer(offset), count = Integer(length);
   if (start < 0 || count < 0 || start + count > platform::kDisplayBytes) Fail(kIllegalFunctionCall);
-  const std::vector<std::uint8_t> bytes = platform::MemoryImage(
-      adapter().memory, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count));
+  const std::vector<std::uint8_t> bytes =
+      platform::MemoryImage(machine_.adapter().memory, static_cast<std::uint16_t>(start),
+                            static_cast<std::uint16_t>(count));
   if (const int failure = FailureOf(machine_.disk().WriteFile(name, bytes))) Fail(failure);
 }
 
@@ -39,7 +40,7 @@ void Services::LoadScreenImage(std::string_view name) {
   const std::size_t start = header->offset, count = header->length;
   const std::size_t present = std::min(count, bytes.size() - platform::kMemoryImageHeaderBytes);
   std::copy_n(bytes.begin() + platform::kMemoryImageHeaderBytes, present,
-              adapter().memory.begin() + start);
+              machine_.adapter().memory.begin() + start);
   if (present < count) Fail(kBadFileMode);
 }
 
@@ -60,7 +61,7 @@ void Services::PrinterNewLine() {
 
 void Services::PrintScreen() {
   machine_.host().Trace("printer screen");
-  machine_.printer().PrintScreen(adapter());
+  machine_.printer().PrintScreen(machine_.adapter());
 }
 
 }  // namespace zumbrix::services

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/pc/adapter.h"
-#include "services/services.h"
+#include "services/services_internal.h"
 
 // The hot loops of the graphics services are built twice on x86-64, once
 // for the baseline and once for processors with AVX2, BMI2 and LZCNT; the

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "services/services.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 

@@ -16,8 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/machine.h"
 #include "services/failure.h"
+
+namespace zumbrix::platform {
+class Machine;
+}
 
 namespace zumbrix::services {
 
@@ -152,15 +155,12 @@ class Services {
   int Integer(double value);
 
  private:
-  platform::Adapter& adapter() { return machine_.adapter(); }
-  bool TextScreen() const { return machine_.adapter().mode == 0; }
   void RequireGraphics();
   void PutChar(unsigned char code);
   void NewLine();
   void ScrollTextViewport();
   void RealModeSwitch(int mode, int columns);
   void ClearGraphicsScreen();
-  std::string ReadKeyString(platform::KeyRead kind);
   std::string EditLine();
   void ShowInputCursor(bool on);
 
