@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/dos/dos_text.h"
-#include "platform/outside/launch_words.h"
 #include "platform/outside/picture_programs.h"
 #include "platform/outside/user_shell.h"
 #include "platform/pc/glyphs.h"

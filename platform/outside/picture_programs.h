@@ -1,5 +1,6 @@
 // The command interpreter's two picture programs, each started with its
-// launch word (platform/outside/launch_words.h) as its one argument.
+// launch word as its one argument ("view pixv", "zoom magn"); any other
+// argument only tells how the program is started.
 //
 // The viewer shows the drive's picture files, every file the editor's "Load
 // a picture" accepts, one at a time in name order on the graphics screen,
@@ -24,6 +25,9 @@
 #include "platform/pc/adapter.h"
 
 namespace zumbrix::platform {
+
+inline constexpr std::string_view kViewerLaunchWord = "pixv";
+inline constexpr std::string_view kMagnifierLaunchWord = "magn";
 
 class Disk;
 class Machine;
