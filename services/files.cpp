@@ -9,14 +9,8 @@
 
 namespace zumbrix::services {
 
-void Services::FileExists(std::string_view nameWithNul, int& result) {
-  // The name ends at the NUL the caller appends; a name without one has no
-  // known end and is not looked up.
-  const std::size_t nul = nameWithNul.find('\0');
-  result = (nul != std::string_view::npos &&
-            machine_.disk().CanOpenForReading(nameWithNul.substr(0, nul)))
-               ? -1
-               : 0;
+bool Services::FileExists(std::string_view name) {
+  return machine_.disk().CanOpenForReading(name);
 }
 
 void Services::SaveScreenImage(std::string_view name, double offset, double length) {

@@ -124,7 +124,8 @@ class Services {
   void PutBlock(Point topLeft, ConstBlockSpan array, double action);
 
   // Files, printer, command interpreter.
-  void FileExists(std::string_view nameWithNul, int& result);
+  // True when the named file can be opened for reading; never fails.
+  bool FileExists(std::string_view name);
   void SaveScreenImage(std::string_view name, double offset, double length);
   void LoadScreenImage(std::string_view name);
   void RunCommand(std::string_view commandLine);

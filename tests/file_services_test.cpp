@@ -132,18 +132,13 @@ TEST_F(Files, FileExistsOpensForReadingOnly) {
   fs::create_directory(drive / "sub");
   struct Case {
     std::string name;
-    int result;
+    bool exists;
   };
   const Case cases[] = {
-      {"here.pic\0"s, -1}, {"HERE.PIC\0"s, -1}, {"ro.pic\0"s, -1},
-      {"sub\0"s, 0},       {"gone.pic\0"s, 0},  {"here.pic"s, 0},
-      {"h*.pic\0"s, 0},    {"\0"s, 0},          {"here.pic\0junk"s, -1},
+      {"here.pic", true},  {"HERE.PIC", true}, {"ro.pic", true}, {"sub", false},
+      {"gone.pic", false}, {"h*.pic", false},  {"", false},      {"here.pic\0"s, false},
   };
-  for (const auto& c : cases) {
-    int result = 99;
-    sv.FileExists(c.name, result);
-    EXPECT_EQ(result, c.result) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(sv.FileExists(c.name), c.exists) << c.name;
   EXPECT_TRUE(host.events.empty());  // it never fails
 }
 
