@@ -309,10 +309,6 @@ void Services::SetPixel(Point p, Opt colour) {
   if (Inside(viewport_, x, y)) Plot(machine_.adapter(), x, y, on);
 }
 
-void Services::ResetPixel(Point p) {
-  SetPixel(p, 0.0);
-}
-
 namespace {
 
 void ClippedLine(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool on,

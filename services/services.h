@@ -113,7 +113,6 @@ class Services {
   void SetForegroundColour(double colour);
   void SetViewport(Point corner1, Point corner2);
   void SetPixel(Point p, Opt colour = std::nullopt);
-  void ResetPixel(Point p);
   void DrawLine(Point p1, Point p2, Opt colour = std::nullopt, Opt style = std::nullopt,
                 LineKind kind = LineKind::kLine);
   void DrawCircle(Point centre, double radius, Opt colour = std::nullopt,
