@@ -7,10 +7,10 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/memory_image.h"
-#include "platform/picture_convert.h"
-#include "platform/png.h"
-#include "platform/whole_file.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/picture_convert.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
 
 namespace zumbrix {
 

@@ -17,12 +17,12 @@
 #include "app/recovery.h"
 #include "app/run_editor.h"
 #include "hub/version.h"
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/whole_file.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
-#include "platform/memory_image.h"
-#include "platform/program_exec.h"
-#include "platform/whole_file.h"
+#include "platform/process/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
 #endif
@@ -81,7 +81,8 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
   std::vector<std::uint8_t> bytes;
   std::uintmax_t size = 0;
   if (!disk.CanOpenForReading(name) ||
-      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) != 0) {
+      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) !=
+          zumbrix::platform::DosError::kNone) {
     why = "it cannot be opened";
     return {};
   }

@@ -5,8 +5,6 @@
 
 #include <string_view>
 
-#include "platform/launch_words.h"
-
 namespace zumbrix {
 class Editor;
 }
@@ -32,8 +30,9 @@ struct MenuState {
 inline constexpr int kMenuFirstRow = 11, kMenuLastRow = 17;
 inline constexpr int kMenuFirstColumn = 8, kMenuLastColumn = 56;
 
-// The viewer's launch word: the single argument the viewer program expects.
-inline constexpr std::string_view kViewerLaunchWord = platform::kViewerLaunchWord;
+// The viewer's launch word: the single argument the viewer program expects
+// ("view pixv"). The viewer checks it on its side; a test runs the two together.
+inline constexpr std::string_view kViewerLaunchWord = "pixv";
 
 // Draws the menu, runs its key loop and dispatches the chosen item, for ever.
 [[noreturn]] void MainMenu(Editor& e);

@@ -33,9 +33,7 @@ void ShowOnGraphicsScreen(Editor& e, const services::FullScreenBlock& image,
 
 void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view load,
                         std::string_view missing) {
-  int found = 0;
-  e.sv.FileExists(std::string(lookFor) + '\0', found);
-  if (found != 0) {
+  if (e.sv.FileExists(lookFor)) {
     e.sv.LoadScreenImage(load);
     return;
   }

@@ -45,9 +45,7 @@ void StartUp(Editor& e, std::string_view picture) {
   sv.SetScreenMode(0);
   sv.SetTextColour(1, 3, 3);
   sv.MoveCursor(1, 1, 1, 31, 31);
-  int found = 0;
-  sv.FileExists(std::string("ZUMB.001") + '\0', found);
-  if (found == 0) AbortMissingFile(e);
+  if (!sv.FileExists("ZUMB.001")) AbortMissingFile(e);
   sv.LoadScreenImage("zumb.001");
   // Keys typed during start-up do not skip the title.
   while (!sv.PollKey().empty()) {

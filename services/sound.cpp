@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "services/services.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 

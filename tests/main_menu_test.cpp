@@ -268,7 +268,12 @@ TEST(MainMenu, TheTextCursorIsABlockBeforeSaveLoadShellAndExit) {
 }
 
 TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
-  // With no picture in the drive the viewer says so and waits for a key.
+  // With no picture in the drive the viewer says so and waits for a key: the
+  // viewer itself runs, so it took the launch word the menu passes (with any
+  // other it only tells how it is started).
+  const RunResult viewing = RunMenu("{Up}{Up}{Right}{Enter}");
+  EXPECT_NE(viewing.text.find("No picture files"), std::string::npos) << viewing.text;
+  EXPECT_EQ(viewing.text.find("Usage: VIEW"), std::string::npos);
   const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}x{Right}");
   EXPECT_TRUE(run.Traced("run \"view pixv\""));
   EXPECT_TRUE(run.Traced("key x"));

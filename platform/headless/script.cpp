@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace zumbrix::platform::headless {
 
