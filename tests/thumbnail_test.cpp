@@ -114,6 +114,7 @@ TEST(Thumbnail, WritesAPngOfAPictureFileAndNothingForAnythingElse) {
   // Not picture files: one line, status 1, no output and nothing left over.
   const std::string textScreen("\xFD\x00\xB8\x00\x00\xA0\x0F", 7);
   const std::string otherSegment("\xFD\x00\xB0\x00\x00\x00\x40", 7);
+  const std::string pastTheMemory("\xFD\x00\xB8\x00\x3F\x00\x40", 7);
   const struct {
     const char* name;
     std::string bytes;
@@ -124,6 +125,7 @@ TEST(Thumbnail, WritesAPngOfAPictureFileAndNothingForAnythingElse) {
       {"empty", "", "not a picture file"},
       {"text screen", textScreen + std::string(4000, 'x'), "not a picture file"},
       {"other memory", otherSegment + picture.substr(7), "not a picture file"},
+      {"past the memory", pastTheMemory + picture.substr(7), "not a picture file"},
   };
   for (const auto& file : files) std::ofstream(folder.path() / file.name) << file.bytes;
   fs::create_directories(folder.path() / "folder");
