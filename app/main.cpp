@@ -10,12 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
+#include "app/thumbnail.h"
 #include "hub/version.h"
 #include "platform/dos/disk.h"
 #include "platform/dos/memory_image.h"
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Zumbrix: a keyboard-driven editor for one 640 x 200 picture", "zumbrix"};
   app.footer(
       "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
-      "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert.");
+      "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert, "
+      "zumbrix thumbnail --help for thumbnail.");
   app.set_version_flag("--version", "zumbrix " + zumbrix::hub::FullVersion());
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
@@ -169,6 +172,21 @@ int main(int argc, char** argv) {
       ->add_flag("--dither", convert.dither,
                  "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold")
       ->excludes(threshold);
+  zumbrix::ThumbnailOptions thumbnail;
+  CLI::App* thumbnailing = app.add_subcommand(
+      "thumbnail", "write a small PNG of the picture file IN to OUT, as file managers show it");
+  thumbnailing
+      ->add_option("--size", thumbnail.size,
+                   "the most pixels on the long side; the picture is shown at 4:3, at most "
+                   "640 x 480")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()))
+      ->capture_default_str();
+  thumbnailing->add_option("in", thumbnail.in, "a picture file")->required();
+  thumbnailing->add_option("out", thumbnail.out, "the PNG to write, whole or not at all")
+      ->required();
+  thumbnailing->footer(
+      "Errors (IN not a picture file, OUT not written): one line, exit status 1, nothing "
+      "written. See zumbrix(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -181,6 +199,7 @@ int main(int argc, char** argv) {
   }
 
   if (*converting) return zumbrix::Convert(convert, std::cerr);
+  if (*thumbnailing) return zumbrix::MakeThumbnail(thumbnail, std::cerr);
 
   zumbrix::platform::headless::Options options;
   if (!picture.empty() && app.count("--drive") == 0) {
