@@ -60,10 +60,9 @@ std::string Services::ReadKeyString(platform::KeyRead kind) {
 }
 
 // PollKey reads only the keyboard buffer. A scan code that WaitKey held back
-// belongs to a key already taken: a poll drops it, so it can neither act a
-// second time here nor end the next "press any key" wait at once.
+// stays for the next WaitKey, whatever screen asks for it, and so does it
+// through FlushKeyboard.
 std::string Services::PollKey() {
-  heldScanCode_.reset();
   return ReadKeyString(platform::KeyRead::kPoll);
 }
 
