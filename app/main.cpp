@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,19 @@ bool ReadKeyFile(const std::string& file, std::string& text) {
   return false;
 }
 
+// A whole number written in decimal digits alone (CLI11 would take 0x3 or
+// 0b11 as numbers too, and 010 as eight): leading zeros are dropped.
+const CLI::Validator kDecimal(
+    [](std::string& value) {
+      const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      if (!digits) return "not a whole number in decimal digits: " + value;
+      value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+      return std::string();
+    },
+    "");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,30 +142,50 @@ int main(int argc, char** argv) {
   int scale = 3;
   bool mute = false;
   app.add_flag("--headless", headless, "run without a window, keys from a script");
-  app.add_option("--keys", keys, "the key script, as one argument");
+  app.add_option("--keys", keys, "the key script, as one argument")->type_name("SCRIPT");
   app.add_option("--keys-file", keysFile,
-                 "the key script read from FILE (-: standard input), at most 16 MiB");
+                 "the key script read from FILE (-: standard input), at most 16 MiB")
+      ->type_name("FILE");
   app.add_option("--drive", drive, "the folder that is the program's current directory")
+      ->type_name("DIR")
       ->capture_default_str();
-  app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008");
-  app.add_option("--trace", trace, "write the event log to FILE (-: standard output)");
-  app.add_option("--at-end", atEnd, "directives ({shot}, {mem}, {text}) run when the run ends");
+  app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008")
+      ->type_name("DIR");
+  app.add_option("--trace", trace, "write the event log to FILE (-: standard output)")
+      ->type_name("FILE");
+  app.add_option("--at-end", atEnd, "directives ({shot}, {mem}, {text}) run when the run ends")
+      ->type_name("DIRECTIVES");
   app.add_option("--printer", printer,
                  "hand each printed page, a PNG, to CMD on its standard input (CMD is split into "
                  "words and run without a shell); by default pages are ZUMBP001.PNG ... in the "
-                 "drive");
-  app.add_option("--scale", scale, "the window's start size, in multiples of 640 x 480")
-      ->check(CLI::Range(1, 8));
+                 "drive")
+      ->type_name("CMD")
+      ->check(CLI::Validator(
+          [](std::string& command) {
+            const bool blank = command.find_first_not_of(" \t") == std::string::npos;
+            return blank ? std::string("the printer command is empty") : std::string();
+          },
+          ""));
+  app.add_option("--scale", scale,
+                 "the window's start size: N times 640 x 480, N a whole number from 1 to 8")
+      ->type_name("N")
+      ->transform(kDecimal)
+      ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--mute", mute, "silence the window's speaker");
   std::string picture;
   app.add_option("picture", picture,
                  "a picture file to start with, as if loaded from the menu; its folder is the "
-                 "drive unless --drive says otherwise");
+                 "drive unless --drive says otherwise")
+      ->type_name("FILE");
   zumbrix::ConvertOptions convert;
   CLI::App* converting = app.add_subcommand(
       "convert", "convert IN to OUT: a picture file to a PNG, or a PNG to a picture file");
-  converting->add_option("in", convert.in, "a picture file or a PNG image")->required();
-  converting->add_option("out", convert.out, "the file to write, whole or not at all")->required();
+  converting->add_option("in", convert.in, "a picture file or a PNG image")
+      ->type_name("IN")
+      ->required();
+  converting->add_option("out", convert.out, "the file to write, whole or not at all")
+      ->type_name("OUT")
+      ->required();
   converting->footer(
       "What IN is comes from its contents, not its name. Errors: one line, exit status 1. See "
       "zumbrix(1).");
@@ -159,14 +193,21 @@ int main(int argc, char** argv) {
       converting->add_flag("--display", convert.display,
                            "picture to PNG: as the window shows it, 640 x 480 in the foreground "
                            "colour, instead of the 640 x 200 picture in 1-bit grey");
-  converting->add_option("--colour", convert.colour, "the foreground colour of --display")
-      ->check(CLI::Range(1, 15))
+  converting
+      ->add_option("--colour", convert.colour,
+                   "the foreground colour of --display, N a colour number from 1 to 15")
+      ->type_name("N")
+      ->transform(kDecimal)
+      ->check(CLI::Range(1, 15).description(""))
       ->capture_default_str()
       ->needs(display);
   CLI::Option* threshold = converting
                                ->add_option("--threshold", convert.threshold,
-                                            "PNG to picture: grey from N up (0-255) is foreground")
-                               ->check(CLI::Range(0, 255))
+                                            "PNG to picture: grey from N up is foreground, N "
+                                            "from 0 to 255")
+                               ->type_name("N")
+                               ->transform(kDecimal)
+                               ->check(CLI::Range(0, 255).description(""))
                                ->capture_default_str();
   converting
       ->add_flag("--dither", convert.dither,

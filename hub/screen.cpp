@@ -48,6 +48,26 @@ void LeaveWithPicture(Editor& e) {
   e.st.pictures.PictureAt = pictures::PicturePlace::kPictureBuffer;
 }
 
+void TakeSeenPicture(Editor& e) {
+  pictures::PictureState& p = e.st.pictures;
+  switch (p.PictureAt) {
+    case pictures::PicturePlace::kScreen:
+      // A mode works on the screen only while it is the graphics screen; if
+      // it cannot be taken after all, the picture before the mode remains.
+      try {
+        TakeScreen(e, p.PictureBuffer);
+      } catch (const services::Failure&) {
+      }
+      break;
+    case pictures::PicturePlace::kScratchImage:
+      p.PictureBuffer = p.ScratchImage;
+      break;
+    case pictures::PicturePlace::kPictureBuffer:
+      break;
+  }
+  p.PictureAt = pictures::PicturePlace::kPictureBuffer;
+}
+
 std::string PollUnderIcon(Editor& e, services::Point at, services::ConstBlockSpan icon,
                           bool shown) {
   if (!shown) return e.sv.PollKey();

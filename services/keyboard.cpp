@@ -62,10 +62,9 @@ std::string ReadKeyString(Services& sv, platform::Machine& machine, platform::Ke
 }  // namespace
 
 // PollKey reads only the keyboard buffer. A scan code that WaitKey held back
-// belongs to a key already taken: a poll drops it, so it can neither act a
-// second time here nor end the next "press any key" wait at once.
+// stays for the next WaitKey, whatever screen asks for it, and so does it
+// through FlushKeyboard.
 std::string Services::PollKey() {
-  heldScanCode_.reset();
   return ReadKeyString(*this, machine_, platform::KeyRead::kPoll);
 }
 
