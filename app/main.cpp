@@ -65,9 +65,11 @@ fs::path WindowProgram() {
 }
 #endif
 
-// A picture file named on the command line, as the drive sees it: its name
-// inside the drive, in DOS form. Empty, with the reason in `why`, when the
-// file is not a picture file of the drive.
+// A picture file named on the command line, as the drive sees it: the name
+// on the command line is the host's, and the picture is the file it names,
+// given the DOS name the drive lists it under (short names where DOS refuses
+// the host's). Empty, with the reason in `why`, when the file is not a
+// picture file of the drive.
 std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::path& resources,
                          std::string& why) {
   std::error_code error;
@@ -78,22 +80,19 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
     why = "it is not inside the drive folder " + drive.string();
     return {};
   }
-  std::string name;
-  for (const auto& part : inside) name += (name.empty() ? "" : "\\") + part.string();
-  const zumbrix::platform::Disk disk(drive, resources);
+  zumbrix::platform::RegularFile opened;
   std::vector<std::uint8_t> bytes;
-  std::uintmax_t size = 0;
-  if (!disk.CanOpenForReading(name) ||
-      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) !=
-          zumbrix::platform::DosError::kNone) {
+  if (opened.Open(path) != 0 || opened.Read(zumbrix::platform::kMostMemoryImageBytes, bytes) != 0) {
     why = "it cannot be opened";
     return {};
   }
   const auto header = zumbrix::platform::ReadMemoryImageHeader(bytes);
-  if (!header || !zumbrix::platform::IsPictureFile(*header, size)) {
+  if (!header || !zumbrix::platform::IsPictureFile(*header, opened.Size())) {
     why = "it is not a picture file (16391 bytes: an image of the graphics screen)";
     return {};
   }
+  const std::string name = zumbrix::platform::Disk(drive, resources).DosNameOf(path);
+  if (name.empty()) why = "it cannot be opened";
   return name;
 }
 

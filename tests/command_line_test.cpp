@@ -188,6 +188,42 @@ TEST(CommandLine, APictureNamedOnTheCommandLineIsThePictureToStartWith) {
   }
 }
 
+// A word for the shell: `text` in single quotes.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A name on the command line is the host's: a picture whose name, or whose
+// folder's name, holds what DOS refuses in names starts under the short name
+// the drive lists it by.
+TEST(CommandLine, APictureWhoseNameDosRefusesStartsUnderItsShortName) {
+  TempFolder folder;
+  std::string memory(16384, '\0');
+  for (std::size_t i = 0; i < 8000; ++i) memory[i] = memory[8192 + i] = static_cast<char>(i * 3);
+  const std::string picture = std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7) + memory;
+  const fs::path odd = folder.path() / "odd+[folder]";
+  fs::create_directories(odd);
+  std::vector<fs::path> files;
+  for (const char c : std::string("+;[]=,\"<>|:*?\\\t\n"))
+    files.push_back(folder.path() / (std::string("a") + c + "b.pic"));
+  files.push_back(odd / "x;y.pic");
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ofstream(file, std::ios::binary) << picture;
+    // Saved again at once as copy.pic in the drive, the folder above.
+    const Ran run = RunZumbrix("--headless --resources '" + std::string(ZUMBRIX_TEST_RESOURCES) +
+                               "' --drive " + Quoted(folder.path().string()) +
+                               " --keys ' {Left}{Enter}n{Right}{Enter}copy.pic{Enter}' " +
+                               Quoted(file.string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Slurp(folder.path() / "copy.pic") == picture);
+    fs::remove(folder.path() / "copy.pic");
+    fs::remove(file);
+  }
+}
+
 TEST(CommandLine, AHeadlessRunLoadsNoWindowSystemLibrary) {
   // The run waits to open its key file, a FIFO, while its libraries are mapped.
   TempFolder folder;

@@ -556,6 +556,37 @@ TEST_F(DiskTest, CollidingShortNamesAreNumberedInListingOrder) {
   EXPECT_EQ(bytes.size(), 4u);
 }
 
+// A crowd of long names sharing their start: each takes the lowest number
+// still free in listing order, past the names that files of fitting names
+// hold, the base cut shorter as the number grows (REPORT~9, REPOR~10, ...).
+TEST_F(DiskTest, ACrowdOfLongNamesIsNumberedOnPastTheTakenNames) {
+  const fs::path crowd = drive_ / "CROWD";
+  fs::create_directory(crowd);
+  for (const char* taken : {"REPORT~2.DOC", "REPOR~11.DOC", "REPO~100.DOC"})
+    MakeFile(crowd / taken, 1);
+  char name[64];
+  for (int i = 0; i < 120; ++i) {
+    std::snprintf(name, sizeof name, "report number %03d.doc", i);
+    MakeFile(crowd / name, 1);
+  }
+  const auto listed = Names(disk().List("crowd"));
+  ASSERT_EQ(listed.size(), 2u + 3u + 120u);
+  int number = 0;
+  for (int i = 0; i < 120; ++i) {
+    do ++number;
+    while (number == 2 || number == 11 || number == 100);
+    const int digits = number < 10 ? 1 : number < 100 ? 2 : 3;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.*s~%d.DOC", 7 - digits, "REPORT", number);
+    // After "." and "..": the taken names list last ("~" sorts after letters).
+    EXPECT_EQ(listed[2 + i], expected) << i;
+  }
+  // And each short name finds its file.
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(disk().ReadFile("crowd\\repo~101.doc", bytes), kNone);
+  EXPECT_EQ(disk().Resolve("crowd\\repo~101.doc").filename(), "report number 097.doc");
+}
+
 TEST(ShortNameTest, FollowsDosRules) {
   struct Case {
     const char* host;

@@ -1,12 +1,17 @@
 #include "platform/dos/disk.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <limits>
 #include <optional>
-#include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/dos/dos_text.h"
@@ -210,119 +215,208 @@ bool IsLeftover(std::string_view hostName) {
   return hostName.starts_with(kTemporaryPrefix);
 }
 
-// What DOS sees of an entry of a folder: the place it stands for and that
-// place's status. Nothing for an entry DOS never sees: a leftover, a link
-// that leaves the drive or leads nowhere, anything but a regular file or a
-// folder (a FIFO, a socket, a device).
-struct Seen {
-  fs::path place;
-  fs::file_status status;
+// One entry of a host folder as a read of the folder gave it.
+struct RawEntry {
+  std::string hostName;
+  std::string upper;   // the name in upper case: for matching in any case, and the listing order
+  fs::file_type type;  // as the folder told it: a link is a symlink, and none when not told
 };
 
-std::optional<Seen> SeenEntry(const Bounds& bounds, const fs::path& entry) {
-  if (IsLeftover(entry.filename().string())) return std::nullopt;
-  auto place = bounds.Admit(entry);
-  if (!place) return std::nullopt;
+// What DOS sees of an entry of a folder: the place it stands for and that
+// place's kind (a regular file or a folder).
+struct Seen {
+  fs::path place;
+  bool directory = false;
+};
+
+// What DOS sees of an entry that is no leftover, `type` as its folder told it
+// (none: not told): nothing for a link that leaves the drive or leads
+// nowhere, or anything but a regular file or a folder (a FIFO, a socket, a
+// device).
+std::optional<Seen> SeenEntry(const Bounds& bounds, fs::path entry,
+                              fs::file_type type = fs::file_type::none) {
   std::error_code ec;
-  const fs::file_status status = fs::status(*place, ec);
-  if (ec || !(fs::is_directory(status) || fs::is_regular_file(status))) return std::nullopt;
-  return Seen{std::move(*place), status};
+  if (type == fs::file_type::none) type = fs::symlink_status(entry, ec).type();
+  if (type == fs::file_type::symlink) {
+    auto place = bounds.Admit(entry);
+    if (!place) return std::nullopt;
+    type = fs::status(*place, ec).type();
+    if (ec) return std::nullopt;
+    entry = std::move(*place);
+  }
+  if (type != fs::file_type::regular && type != fs::file_type::directory) return std::nullopt;
+  return Seen{std::move(entry), type == fs::file_type::directory};
 }
 
 // One entry of a host folder with the short name DOS shows for it.
 struct HostEntry {
   std::string hostName;
   fs::path path;
-  DirEntry entry;
+  Seen seen;
+  DirEntry entry;  // its short name; its size and time only once asked for (Details)
 };
 
-// The entries of a folder DOS sees, in listing order (by name), each with a
-// short name that is unique within the folder.
-std::vector<HostEntry> ReadFolder(const Bounds& bounds, const fs::path& folder) {
-  std::vector<HostEntry> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto seen = SeenEntry(bounds, it->path());
-    if (!seen) continue;
-    HostEntry host;
-    host.hostName = it->path().filename().string();
-    host.path = it->path();
-    if (fs::is_directory(seen->status)) {
-      host.entry.directory = true;
-    } else {
-      std::error_code sizeError;
-      host.entry.size = fs::file_size(seen->place, sizeError);
-      if (sizeError) host.entry.size = 0;
+// A host folder read once. Every look-up and listing an operation makes in a
+// folder works on one read of it, so a crowded folder costs one read however
+// many names are looked up: the entries and their kinds come from the read
+// itself; only links are looked at further, and only when needed; the short
+// names are worked out the first time one is asked for.
+class FolderRead {
+ public:
+  FolderRead(const Bounds& bounds, fs::path folder) : bounds_(bounds), folder_(std::move(folder)) {
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return;
+    while (const dirent* d = ::readdir(dir)) {
+      const std::string_view name = d->d_name;
+      if (name == "." || name == "..") continue;
+      raw_.push_back({std::string(name), UpperCase(name), TypeOf(d->d_type)});
     }
-    std::error_code timeError;
-    host.entry.modified = fs::last_write_time(seen->place, timeError);
-    entries.push_back(std::move(host));
+    ::closedir(dir);
   }
-  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
-    const std::string ua = UpperCase(a.hostName), ub = UpperCase(b.hostName);
-    return ua != ub ? ua < ub : a.hostName < b.hostName;
-  });
 
-  // Names that already fit 8.3 keep their form; the others, and a second name
-  // equal to one already taken, get numbered tails in listing order.
-  std::set<std::string> taken;
-  std::vector<ShortParts> parts;
-  std::vector<bool> named(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    parts.push_back(SplitShort(entries[i].hostName));
-    if (!parts[i].fits) continue;
-    if (taken.insert(parts[i].base + "." + parts[i].extension).second) {
-      entries[i].entry.name = parts[i].base;
-      entries[i].entry.extension = parts[i].extension;
-      named[i] = true;
+  const fs::path& folder() const { return folder_; }
+
+  // The entry a typed name stands for, whatever its letter case: of the host
+  // names with the same letters, the first in listing order that DOS sees,
+  // else the first of the others (which then cannot be opened); for a name
+  // with a numbered tail and no such host name, the entry DOS lists under
+  // that short name. So every spelling finds the one entry "dir" lists.
+  std::optional<fs::path> Find(const std::string& name) {
+    const std::string wanted = UpperCase(name);
+    const RawEntry *seen = nullptr, *unseen = nullptr;
+    for (const RawEntry& raw : raw_) {
+      if (raw.upper != wanted || IsLeftover(raw.hostName)) continue;
+      const RawEntry*& found = SeenOf(raw) ? seen : unseen;
+      if (!found || raw.hostName < found->hostName) found = &raw;
+    }
+    if (seen || unseen) return folder_ / (seen ? seen : unseen)->hostName;
+    if (name.find('~') == std::string::npos) return std::nullopt;
+    if (byShortName_.empty()) {
+      const auto& listing = Listing();
+      for (std::size_t i = 0; i < listing.size(); ++i) {
+        const DirEntry& e = listing[i].entry;
+        byShortName_.emplace(e.extension.empty() ? e.name : e.name + "." + e.extension, i);
+      }
+    }
+    const auto found = byShortName_.find(wanted);
+    if (found == byShortName_.end()) return std::nullopt;
+    return listing_->at(found->second).path;
+  }
+
+  // Whether the folder holds an entry of the name in any letter case, seen
+  // by DOS or not: a name a new file may not take.
+  bool Holds(std::string_view name) const {
+    const std::string wanted = UpperCase(name);
+    return std::any_of(raw_.begin(), raw_.end(),
+                       [&](const RawEntry& raw) { return raw.upper == wanted; });
+  }
+
+  // The entries DOS sees, in listing order (by name), each with a short name
+  // that is unique within the folder.
+  std::vector<HostEntry>& Listing() {
+    if (listing_) return *listing_;
+    std::vector<std::pair<const RawEntry*, Seen>> seen;
+    for (const RawEntry& raw : raw_)
+      if (auto place = SeenOf(raw)) seen.emplace_back(&raw, std::move(*place));
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+      const RawEntry &ra = *a.first, &rb = *b.first;
+      return ra.upper != rb.upper ? ra.upper < rb.upper : ra.hostName < rb.hostName;
+    });
+    std::vector<HostEntry>& entries = listing_.emplace();
+    entries.reserve(seen.size());
+    for (auto& [raw, place] : seen) {
+      HostEntry& host = entries.emplace_back();
+      host.hostName = raw->hostName;
+      host.path = folder_ / raw->hostName;
+      host.entry.directory = place.directory;
+      host.seen = std::move(place);
+    }
+    NameShortly(entries);
+    return entries;
+  }
+
+  // Fills in an entry's size and time, as "dir" shows them.
+  static void Details(HostEntry& host) {
+    struct stat status {};
+    if (::stat(host.seen.place.c_str(), &status) != 0) return;
+    if (!host.seen.directory) host.entry.size = static_cast<std::uintmax_t>(status.st_size);
+    host.entry.modified =
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
+            std::chrono::seconds(status.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+  }
+
+ private:
+  static fs::file_type TypeOf(unsigned char type) {
+    switch (type) {
+      case DT_REG:
+        return fs::file_type::regular;
+      case DT_DIR:
+        return fs::file_type::directory;
+      case DT_LNK:
+        return fs::file_type::symlink;
+      case DT_UNKNOWN:
+        return fs::file_type::none;
+      default:
+        return fs::file_type::unknown;  // a FIFO, a socket, a device: never seen
     }
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (named[i]) continue;
-    for (int number = 1;; ++number) {
-      const std::string base = NumberedBase(parts[i].base, number);
-      if (taken.insert(base + "." + parts[i].extension).second) {
-        entries[i].entry.name = base;
+
+  // Nothing for a leftover, or what SeenEntry says.
+  std::optional<Seen> SeenOf(const RawEntry& raw) const {
+    if (IsLeftover(raw.hostName)) return std::nullopt;
+    return SeenEntry(bounds_, folder_ / raw.hostName, raw.type);
+  }
+
+  // Names that already fit 8.3 keep their form; the others, and a second
+  // name equal to one already taken, get numbered tails in listing order,
+  // each the lowest number still free. The names a number of D digits gives
+  // depend on the base's first 7 - D characters alone, and what is taken
+  // stays taken: so for each such start, extension and D the numbers tried
+  // only grow, and a crowd of long names sharing a start costs no more than
+  // the names themselves.
+  static void NameShortly(std::vector<HostEntry>& entries) {
+    std::unordered_set<std::string> taken;
+    std::vector<ShortParts> parts;
+    std::vector<bool> named(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      parts.push_back(SplitShort(entries[i].hostName));
+      if (!parts[i].fits) continue;
+      if (taken.insert(parts[i].base + "." + parts[i].extension).second) {
+        entries[i].entry.name = parts[i].base;
         entries[i].entry.extension = parts[i].extension;
-        break;
+        named[i] = true;
+      }
+    }
+    // The last number tried for a start, extension and number of digits,
+    // under the name the first such number gives ("APICTU~1.PIC").
+    std::unordered_map<std::string, int> lastTried;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      bool done = named[i];
+      for (int first = 1; !done; first *= 10) {
+        const std::string key = NumberedBase(parts[i].base, first) + "." + parts[i].extension;
+        int& tried = lastTried.try_emplace(key, first - 1).first->second;
+        const int end = first > std::numeric_limits<int>::max() / 10
+                            ? std::numeric_limits<int>::max()
+                            : first * 10 - 1;
+        while (!done && tried < end) {
+          const std::string base = NumberedBase(parts[i].base, ++tried);
+          done = taken.insert(base + "." + parts[i].extension).second;
+          if (done) {
+            entries[i].entry.name = base;
+            entries[i].entry.extension = parts[i].extension;
+          }
+        }
       }
     }
   }
-  return entries;
-}
 
-// The entry of a folder a typed name stands for, whatever its letter case:
-// of the host names with the same letters, the first in listing order that
-// DOS sees, else the first of the others (which then cannot be opened); for
-// a name with a numbered tail and no such host name, the entry DOS lists
-// under that short name. So every spelling finds the one entry "dir" lists.
-std::optional<fs::path> FindEntry(const Bounds& bounds, const fs::path& folder,
-                                  const std::string& name) {
-  std::optional<fs::path> seen, unseen;
-  std::string seenName, unseenName;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string hostName = it->path().filename().string();
-    if (!SameIgnoringCase(hostName, name) || IsLeftover(hostName)) continue;
-    const bool visible = SeenEntry(bounds, it->path()).has_value();
-    auto& found = visible ? seen : unseen;
-    std::string& foundName = visible ? seenName : unseenName;
-    if (!found || hostName < foundName) {
-      found = it->path();
-      foundName = hostName;
-    }
-  }
-  if (seen) return seen;
-  if (unseen || name.find('~') == std::string::npos) return unseen;
-  const std::string wanted = UpperCase(name);
-  for (const auto& host : ReadFolder(bounds, folder)) {
-    const std::string shortName = host.entry.extension.empty()
-                                      ? host.entry.name
-                                      : host.entry.name + "." + host.entry.extension;
-    if (shortName == wanted) return host.path;
-  }
-  return std::nullopt;
-}
+  Bounds bounds_;
+  fs::path folder_;
+  std::vector<RawEntry> raw_;
+  std::optional<std::vector<HostEntry>> listing_;
+  std::unordered_map<std::string, std::size_t> byShortName_;
+};
 
 bool IsFolder(const fs::path& path) {
   std::error_code ec;
@@ -335,9 +429,9 @@ struct Found {
   fs::path place;
 };
 
-Found FindAdmitted(const Bounds& bounds, const fs::path& folder, const std::string& name) {
+Found FindAdmitted(const Bounds& bounds, FolderRead& folder, const std::string& name) {
   Found found;
-  const auto entry = FindEntry(bounds, folder, name);
+  const auto entry = folder.Find(name);
   if (!entry) {
     found.status = kFileNotFound;
     return found;
@@ -369,7 +463,8 @@ FolderWalk Walk(const Bounds& bounds, const fs::path& drive,
       if (trail.size() > 1) trail.pop_back();
       continue;
     }
-    const Found found = FindAdmitted(bounds, trail.back(), component);
+    FolderRead folder(bounds, trail.back());
+    const Found found = FindAdmitted(bounds, folder, component);
     if (found.status == kAccessDenied) {
       walk.status = kAccessDenied;
       return walk;
@@ -401,7 +496,8 @@ std::optional<Resolution> ResourceFile(const Bounds& bounds, const fs::path& dri
                                        const fs::path& resources, std::string_view name, Use use) {
   if (!IsResourceName(name)) return std::nullopt;
   Resolution resolution;
-  const Found onDrive = FindAdmitted(bounds, drive, std::string(name));
+  FolderRead driveFolder(bounds, drive);
+  const Found onDrive = FindAdmitted(bounds, driveFolder, std::string(name));
   if (onDrive.status == kAccessDenied) {
     resolution.status = kAccessDenied;
   } else if (onDrive.status == kNone) {
@@ -409,7 +505,8 @@ std::optional<Resolution> ResourceFile(const Bounds& bounds, const fs::path& dri
   } else if (use == Use::kWrite) {
     resolution.path = drive / std::string(name);
   } else {
-    const auto entry = FindEntry(Bounds{}, resources, std::string(name));
+    const Bounds none;
+    const auto entry = FolderRead(none, resources).Find(std::string(name));
     resolution.path = entry ? *entry : resources / std::string(name);
     resolution.inDrive = false;
   }
@@ -445,7 +542,8 @@ Resolution ResolveName(const fs::path& drive, const fs::path& resources, std::st
     resolution.path = walk.folder;
     return resolution;
   }
-  const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
+  FolderRead folder(bounds, walk.folder);
+  const Found found = FindAdmitted(bounds, folder, parsed.last);
   if (found.status == kAccessDenied)
     resolution.status = kAccessDenied;
   else
@@ -555,6 +653,7 @@ DirEntry FolderEntry(std::string name, const fs::path& folder) {
   entry.directory = true;
   std::error_code ec;
   entry.modified = fs::last_write_time(folder, ec);
+  entry.place = folder;
   return entry;
 }
 
@@ -576,6 +675,32 @@ fs::path Disk::Resolve(std::string_view dosName) const {
   return resolution.status == kNone ? std::move(resolution.path) : fs::path();
 }
 
+std::string Disk::DosNameOf(const fs::path& hostPath) const {
+  const Bounds bounds = Bounds::OfDrive(drive_);
+  std::error_code error;
+  const fs::path path = fs::weakly_canonical(fs::absolute(hostPath, error), error);
+  if (error || !bounds.within) return {};
+  const fs::path inside = path.lexically_relative(*bounds.within);
+  if (inside.empty() || *inside.begin() == ".." || inside == ".") return {};
+  // The canonical path holds no link: each of its parts is an entry of the
+  // folder before it, listed under its own short name.
+  std::string name;
+  fs::path folder = *bounds.within;
+  for (const fs::path& part : inside) {
+    FolderRead read(bounds, folder);
+    const auto& listing = read.Listing();
+    const auto entry = std::find_if(listing.begin(), listing.end(), [&](const HostEntry& host) {
+      return host.hostName == part.string();
+    });
+    if (entry == listing.end()) return {};
+    if (!name.empty()) name += '\\';
+    name += entry->entry.name;
+    if (!entry->entry.extension.empty()) name += "." + entry->entry.extension;
+    folder = entry->path;
+  }
+  return name;
+}
+
 bool Disk::CanOpenForReading(std::string_view dosName) const {
   RegularFile file;
   return OpenForReading(ResolveName(drive_, resources_, dosName), file) == kNone;
@@ -588,6 +713,19 @@ DosError Disk::ReadFile(std::string_view dosName, std::vector<std::uint8_t>& byt
   if (const DosError error = OpenForReading(ResolveName(drive_, resources_, dosName), file);
       error != kNone)
     return error;
+  if (size) *size = file.Size();
+  if (const int error = file.Read(most, bytes)) return ErrorOfErrno(error, false);
+  return kNone;
+}
+
+DosError Disk::ReadEntry(const DirEntry& entry, std::vector<std::uint8_t>& bytes, std::size_t most,
+                         std::uintmax_t* size) const {
+  bytes.clear();
+  if (entry.directory || entry.place.empty()) return kFileNotFound;
+  // A place in the drive is never a link (a link's is where it ends), and
+  // what is put there meanwhile is not followed.
+  RegularFile file;
+  if (const int error = file.Open(entry.place, false)) return ErrorOfErrno(error, false);
   if (size) *size = file.Size();
   if (const int error = file.Read(most, bytes)) return ErrorOfErrno(error, false);
   return kNone;
@@ -611,15 +749,16 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   if (IsResourceName(pattern)) {
     // The drive's file of the name, else the program's own.
     const std::string name(pattern);
-    const auto onDrive = FindEntry(bounds, drive_, name);
-    const auto entry = onDrive ? onDrive : FindEntry(Bounds{}, resources_, name);
-    const auto seen = entry ? SeenEntry(onDrive ? bounds : Bounds{}, *entry) : std::nullopt;
-    if (!seen || !fs::is_regular_file(seen->status)) return listed;
-    std::error_code ec;
-    DirEntry found = ShortName(entry->filename().string());
-    found.size = fs::file_size(seen->place, ec);
-    found.modified = fs::last_write_time(seen->place, ec);
-    listed.push_back(std::move(found));
+    const Bounds none;
+    const auto onDrive = FolderRead(bounds, drive_).Find(name);
+    const auto entry = onDrive ? onDrive : FolderRead(none, resources_).Find(name);
+    const auto seen = entry ? SeenEntry(onDrive ? bounds : none, *entry) : std::nullopt;
+    if (!seen || seen->directory) return listed;
+    HostEntry host{entry->filename().string(), *entry, *seen,
+                   ShortName(entry->filename().string())};
+    FolderRead::Details(host);
+    host.entry.place = seen->place;
+    listed.push_back(std::move(host.entry));
     return listed;
   }
   ParsedName parsed = Parse(pattern, true);
@@ -631,14 +770,17 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   }
   FolderWalk walk = Walk(bounds, drive_, parsed.folders);
   if (walk.status != kNone) return listed;
+  std::optional<FolderRead> folder;
+  folder.emplace(bounds, walk.folder);
   // A folder's own name lists what is in it.
   if (!parsed.last.empty() && !wildcards) {
-    const Found found = FindAdmitted(bounds, walk.folder, parsed.last);
+    const Found found = FindAdmitted(bounds, *folder, parsed.last);
     if (found.status == kAccessDenied) return listed;
     if (found.status == kNone && IsFolder(found.place)) {
       walk.folder = found.place;
       ++walk.depth;
       parsed.last.clear();
+      folder.emplace(bounds, walk.folder);
     }
   }
   const std::string matcher = Template(parsed.last.empty() ? std::string_view("*.*") : parsed.last);
@@ -650,11 +792,14 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
   }
   for (const auto& c : candidates)
     if (MatchesTemplate(matcher, c)) listed.push_back(c);
-  for (auto& host : ReadFolder(bounds, walk.folder)) {
+  for (auto& host : folder->Listing()) {
     // A long host name typed in full finds its entry too.
     const bool literal =
         !wildcards && !parsed.last.empty() && SameIgnoringCase(host.hostName, parsed.last);
-    if (literal || MatchesTemplate(matcher, host.entry)) listed.push_back(std::move(host.entry));
+    if (!literal && !MatchesTemplate(matcher, host.entry)) continue;
+    FolderRead::Details(host);
+    host.entry.place = host.seen.place;
+    listed.push_back(std::move(host.entry));
   }
   return listed;
 }
@@ -668,12 +813,11 @@ std::uintmax_t Disk::FreeBytes() const {
 DosError Disk::PlaceNewFile(const fs::path& temporary,
                             const std::function<std::string(int)>& nameFor, int last,
                             std::string& placed) const {
+  // The drive is read once: a name it holds in any letter case is taken.
+  const FolderRead drive(Bounds::OfDrive(drive_), drive_);
   for (int number = 1; number <= last; ++number) {
     const std::string name = nameFor(number);
-    // A name the drive holds in any letter case is taken.
-    std::error_code error;
-    const fs::path there = Resolve(name);
-    if (there.empty() || fs::exists(fs::symlink_status(there, error))) continue;
+    if (drive.Holds(name)) continue;
     if (PlaceWithoutReplacing(temporary, drive_ / name)) {
       SyncFolder(drive_);
       placed = name;

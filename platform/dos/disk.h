@@ -36,6 +36,9 @@ struct DirEntry {
   bool directory = false;
   std::uintmax_t size = 0;
   std::filesystem::file_time_type modified{};
+  // The host file or folder it stands for (the end of a link in the drive),
+  // so that what was listed is read without looking its name up again.
+  std::filesystem::path place{};
 };
 
 class Disk {
@@ -53,6 +56,10 @@ class Disk {
   // in `size` when asked. The file read is the one CanOpenForReading tests.
   DosError ReadFile(std::string_view dosName, std::vector<std::uint8_t>& bytes,
                     std::size_t most = kMostMemoryImageBytes, std::uintmax_t* size = nullptr) const;
+  // The same for an entry a listing of the drive gave (List), read where it
+  // was found: a crowded folder is not read again for each of its files.
+  DosError ReadEntry(const DirEntry& entry, std::vector<std::uint8_t>& bytes, std::size_t most,
+                     std::uintmax_t* size = nullptr) const;
   // Creates or replaces the file, whole or not at all: the bytes go to a new
   // file beside it, synced to the disk, which one rename then puts in its
   // place. On any failure the old file is as it was and nothing is left
@@ -74,7 +81,7 @@ class Disk {
                         std::span<const std::uint8_t> bytes, std::string& placed) const;
   // The entries a DOS "dir" of the pattern lists (wildcards * and ?; a folder
   // name lists that folder; the empty pattern lists the drive's root), sorted
-  // as the folder gives them to DOS: by name.
+  // as the folder gives them to DOS: by name. Each folder is read once.
   std::vector<DirEntry> List(std::string_view pattern) const;
   std::uintmax_t FreeBytes() const;
 
@@ -83,6 +90,11 @@ class Disk {
   // For a link inside the drive, where the link ends. Empty when the name is
   // invalid or leaves the drive.
   std::filesystem::path Resolve(std::string_view dosName) const;
+  // The other way: the DOS name the drive lists a host file or folder under,
+  // every folder on its way and itself by their short names ("PICS\\A_B~1.PIC"
+  // for pics/a+b.pic). Empty when it is not inside the drive, or is nothing
+  // the drive lists (it is not there, or is no file or folder of the drive).
+  std::string DosNameOf(const std::filesystem::path& hostPath) const;
 
  private:
   std::filesystem::path drive_;

@@ -39,10 +39,14 @@ bool NamesDisplayMemory(const MemoryImageHeader& header) {
          static_cast<std::size_t>(header.offset) + header.length <= kDisplayBytes;
 }
 
-bool IsPictureFile(const MemoryImageHeader& header, std::uintmax_t size) {
+bool IsPictureFileSize(std::uintmax_t size) {
   // The load dialog compares the last five digits of the size "dir" lists.
   constexpr std::uintmax_t kSizeDigits = 100000;
-  return size % kSizeDigits == kPictureFileBytes % kSizeDigits && NamesDisplayMemory(header) &&
+  return size % kSizeDigits == kPictureFileBytes % kSizeDigits;
+}
+
+bool IsPictureFile(const MemoryImageHeader& header, std::uintmax_t size) {
+  return IsPictureFileSize(size) && NamesDisplayMemory(header) &&
          size >= kMemoryImageHeaderBytes + header.length;
 }
 

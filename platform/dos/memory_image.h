@@ -42,5 +42,7 @@ bool NamesDisplayMemory(const MemoryImageHeader& header);
 bool IsPictureFile(std::span<const std::uint8_t> bytes);
 // The same test on a file's header and size alone.
 bool IsPictureFile(const MemoryImageHeader& header, std::uintmax_t size);
+// Whether a file of this size may be a picture file (its last five digits).
+bool IsPictureFileSize(std::uintmax_t size);
 
 }  // namespace zumbrix::platform

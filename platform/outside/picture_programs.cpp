@@ -162,11 +162,14 @@ int PiecePixel(const Adapter& screen, int x, int y) {
 std::vector<std::string> PictureFileNames(const Disk& disk) {
   std::vector<std::string> names;
   for (const DirEntry& entry : disk.List("")) {
-    if (entry.directory) continue;
-    const std::string name = DosName(entry);
+    // The size alone rules most files out; the others are read where the
+    // listing found them.
+    if (entry.directory || !IsPictureFileSize(entry.size)) continue;
+    std::vector<std::uint8_t> start;
     std::uintmax_t size = 0;
-    const auto start = ReadStart(disk, name, kMemoryImageHeaderBytes, size);
-    if (start && Place(*start, size)) names.push_back(name);
+    if (disk.ReadEntry(entry, start, kMemoryImageHeaderBytes, &size) == DosError::kNone &&
+        Place(start, size))
+      names.push_back(DosName(entry));
   }
   return names;
 }
