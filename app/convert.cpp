@@ -66,7 +66,7 @@ int Convert(const ConvertOptions& options, std::ostream& errors) {
   } else {
     return fail(options.in, "neither a PNG nor a picture file");
   }
-  if (const int error = platform::WriteWholeFile(options.out, output))
+  if (const int error = platform::WriteHostFile(options.out, output))
     return fail(options.out, "cannot write it: " + FileError(error));
   return 0;
 }

@@ -116,7 +116,7 @@ int MakeThumbnail(const ThumbnailOptions& options, std::ostream& errors) {
   const std::vector<std::uint8_t> png =
       platform::EncodePng(thumbnail.pixels, thumbnail.width, thumbnail.height);
   if (png.empty()) return fail(options.out, "cannot encode the PNG");
-  if (const int error = platform::WriteWholeFile(options.out, png))
+  if (const int error = platform::WriteHostFile(options.out, png))
     return fail(options.out, "cannot write it: " + FileError(error));
   return 0;
 }

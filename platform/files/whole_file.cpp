@@ -84,6 +84,61 @@ int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8
 
 namespace {
 
+// A file of several hard links written where it is. Its size is reserved
+// before the first byte changes (where the file system can), so a full disk
+// leaves it as it was.
+int WriteInPlace(const std::filesystem::path& path, const struct stat& seen,
+                 std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (status.st_dev != seen.st_dev || status.st_ino != seen.st_ino ||
+             !S_ISREG(status.st_mode)) {
+    error = EINVAL;  // something else was put there meanwhile
+  } else if (const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+             reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+    error = reserved;
+  } else if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, bytes) ||
+             ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
+    error = errno;
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+int WriteHostFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) return errno;
+    return WriteWholeFile(path, bytes);  // nothing there yet
+  }
+  std::filesystem::path file = path;
+  struct stat status = link;
+  if (S_ISLNK(link.st_mode)) {
+    // Through the links to where they end, which must be a regular file:
+    // the same file whichever way it is reached.
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? EINVAL : errno;
+    if (!S_ISREG(status.st_mode)) return EINVAL;
+    std::error_code error;
+    file = std::filesystem::canonical(path, error);
+    struct stat end {};
+    if (error || ::lstat(file.c_str(), &end) != 0 || end.st_dev != status.st_dev ||
+        end.st_ino != status.st_ino)
+      return EINVAL;
+  }
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  if (::access(file.c_str(), W_OK) != 0) return errno;
+  if (status.st_nlink > 1) return WriteInPlace(file, status, bytes);
+  return WriteWholeFile(file, bytes, static_cast<std::filesystem::perms>(status.st_mode & 07777));
+}
+
+namespace {
+
 // Reads into `data` until it is full or the file ends: the count read, or -1
 // with errno.
 ssize_t ReadFully(int fd, char* data, std::size_t size) {

@@ -25,6 +25,18 @@ inline constexpr std::string_view kTemporaryPrefix = ".zumbrix-save-";
 int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                    std::optional<std::filesystem::perms> permissions = std::nullopt);
 
+// Writes `bytes` to a host file named on the command line, as a save writes
+// a file of the drive: a regular file, or nothing yet, at `path`, or a link
+// (through any links) to a regular file, which is then written and the link
+// kept. The file keeps its mode; one that may not be written is not replaced
+// (EACCES). It is written whole by WriteWholeFile, except a file of more than
+// one hard link, which stays the one file all its names show: it is written
+// in place, its space reserved first so that a full disk stops the write
+// before anything is changed, and synced. Anything else (a folder, a FIFO, a
+// socket, a device, a link to one of them or to nothing) is refused with
+// EINVAL and never opened. Returns 0 or an errno.
+int WriteHostFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
 // The steps of a whole write, for writers that need them one by one: a
 // temporary file in `folder` named with the prefix above, opened for writing
 // (-1 with errno when none can be made); all of `bytes` written to it (false
