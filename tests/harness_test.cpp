@@ -1,9 +1,16 @@
 // The headless harness: when keys arrive, the simulated clock, the trace, the
 // end-of-run directives and the exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "tests/harness_runner.h"
 #include "tests/small_disk.h"
@@ -247,6 +254,74 @@ TEST(Harness, ATraceOrDumpThatCannotBeWrittenIsSaid) {
   EXPECT_EQ(errors.str(), "zumbrix: cannot write " + (small.path() / "text.txt").string() +
                               "\nzumbrix: cannot write the trace to " + options.traceFile +
                               ": No space left on device\n");
+}
+
+// A trace to a FIFO waits for its reader no longer than the harness waits for
+// a key read: with none, the trace cannot be written (status 2) and nothing
+// runs; a reader that comes in time gets the whole trace.
+TEST(Harness, ATraceToAFifoWaitsForItsReaderAsLongAsForAKeyRead) {
+  TempFolder folder;
+  const auto fifo = folder.path() / "trace";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::headless::Options options;
+  options.keys = "a";
+  options.drive = folder.path();
+  options.traceFile = fifo.string();
+  options.hangSeconds = 0.5;
+  const auto run = [&] {
+    std::ostringstream errors;
+    const int status = platform::headless::RunHeadless(
+        options,
+        [](Machine& machine) {
+          services::Services sv(machine);
+          sv.WaitKey();
+          return 4;
+        },
+        errors);
+    return std::make_pair(status, errors.str());
+  };
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader after 0.1 s" : "no reader");
+    // Reads the FIFO to its end, after 0.1 s; without a reader, an open that
+    // blocked for good is freed this way after 3 s.
+    std::atomic<bool> done = false;
+    auto read = std::async(std::launch::async, [&] {
+      const auto start =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(reader ? 100 : 3000);
+      while (std::chrono::steady_clock::now() < start)
+        if (done)
+          return std::string();
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      std::string text;
+      char buffer[4096];
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (fd >= 0 && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0 && !text.empty()) break;
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (fd >= 0) ::close(fd);
+      return text;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto [status, errors] = run();
+    done = true;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string text = read.get();
+    if (reader) {
+      EXPECT_EQ(status, 4) << errors;
+      EXPECT_EQ(text, "1.0 key a\n1.0 end 4\n");
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(errors, "zumbrix: cannot write the trace to " + fifo.string() +
+                            ": no program opened the FIFO to read it\n");
+      EXPECT_LT(seconds, 2.5);
+    }
+  }
 }
 
 }  // namespace

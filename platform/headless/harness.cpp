@@ -288,8 +288,9 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
     return 2;
   }
 
+  // A FIFO is waited for its reader as long as the run for a key read.
   TraceOutput traceOutput;
-  if (!traceOutput.Open(options.traceFile, errors)) return 2;
+  if (!traceOutput.Open(options.traceFile, errors, options.hangSeconds)) return 2;
 
   HeadlessHost host(options.keys, std::move(atEnd), traceOutput.get(), errors);
   Machine machine(host, Disk(options.drive, options.resources));
