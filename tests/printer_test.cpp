@@ -3,9 +3,13 @@
 #include "platform/outside/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "platform/pc/glyphs.h"
 #include "tests/pixels.h"
@@ -151,7 +155,7 @@ TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
     const char* name;
     std::string command;  // "" files in the drive
     bool driveGone;
-    int lines;     // empty lines after a print-screen, which reports nothing
+    int lines;          // empty lines after a print-screen, which reports nothing
     DosError eachLine;  // what each empty line returns
     DosError end;       // what the end of the job returns
   };
@@ -182,6 +186,101 @@ TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
     EXPECT_EQ(p.NewLine(), kNone);
     EXPECT_EQ(p.EndJob(), kNone);
     EXPECT_TRUE(fs::exists(f.drive / "ZUMBP001.PNG"));
+  }
+}
+
+// A printer command that takes the page and never exits, takes half of it,
+// or none, and ignores the stop signals; whatever it starts stays in its
+// group. It writes its process id into the file named by its first argument.
+fs::path HostilePrinter(const fs::path& folder) {
+  const fs::path script = folder / "hostile-printer";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo $$ > \"$1\"\n"
+                           "trap '' HUP INT TERM\n"
+                           "case \"$2\" in\n"
+                           "  all) cat > /dev/null ;;\n"
+                           "  half) dd of=/dev/null bs=1000 count=1 status=none ;;\n"
+                           "esac\n"
+                           "sleep 600 &\n"
+                           "wait\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// Whether any process of the group led by the process whose id is in `file`
+// is still alive (a process killed may stay a zombie a moment, until the
+// system reaps it).
+bool GroupRunning(const fs::path& file) {
+  pid_t leader = 0;
+  std::ifstream(file) >> leader;
+  if (leader <= 0) return false;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid pgrp ...
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0, group = 0;
+    if (fields >> state >> parent >> group && group == leader && state != 'Z') return true;
+  }
+  return false;
+}
+
+// A host that counts the printer's waits and, when told, ends the run at
+// the tenth as a person stopping it would.
+struct WaitingHost : TestHost {
+  int waits = 0;
+  bool stopAtTenth = false;
+  void WaitingOutside() override {
+    if (++waits == 10 && stopAtTenth) throw platform::RunStopped{0, true};
+  }
+};
+
+// The page out, the command has the printer's patience to take it and exit;
+// a command not done by then is a write fault, and its whole group is ended,
+// as it is when the run is stopped while it waits. The host is let act all
+// the while.
+TEST(Printer, ACommandNotDoneInTimeIsAWriteFaultAndGoesWithItsGroup) {
+  constexpr double kPatienceMs = 300;
+  for (const char* reads : {"all", "half", "none"}) {
+    for (const bool stop : {false, true}) {
+      SCOPED_TRACE(std::string(reads) + (stop ? ", stopped while it waits" : ""));
+      TempFolder folder;
+      WaitingHost host;
+      host.stopAtTenth = stop;
+      platform::Machine machine(host, platform::Disk(folder.path(), folder.path()));
+      host.machine = &machine;
+      platform::Printer& printer = machine.printer();
+      const fs::path pid = folder.path() / "pid";
+      printer.PrintThrough(HostilePrinter(folder.path()).string() + " " + pid.string() + " " +
+                           reads);
+      printer.SetPatience(kPatienceMs);
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(printer.NewLine(), kNone);
+      printer.PrintScreen(GraphicsScreen());
+      for (int i = 0; i < 4; ++i) ASSERT_EQ(printer.NewLine(), kNone);
+      const auto start = std::chrono::steady_clock::now();
+      if (stop) {
+        EXPECT_THROW(printer.NewLine(), platform::RunStopped);
+      } else {
+        EXPECT_EQ(printer.NewLine(), kWriteFault);
+      }
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      EXPECT_LT(ms, kPatienceMs + 1000);
+      if (!stop) {
+        EXPECT_GE(ms, kPatienceMs);
+        EXPECT_GE(host.waits, 10) << "the host acted while the printer waited";
+      }
+      EXPECT_TRUE(fs::exists(pid));
+      EXPECT_FALSE(GroupRunning(pid)) << "a process of the printer's is left";
+      // The next page starts afresh.
+      printer.PrintThrough("");
+      EXPECT_EQ(printer.NewLine(), kNone);
+      EXPECT_EQ(printer.EndJob(), kNone);
+      EXPECT_TRUE(fs::exists(folder.path() / "ZUMBP001.PNG"));
+    }
   }
 }
 

@@ -115,11 +115,15 @@ TEST_F(Utilities, EscPrintsFiveLinesTheScreenAndFiveLines) {
   prompt.sv.PrintLine("  OR PRESS THE SPACE BAR TO ABORT  ");
   ASSERT_FALSE(host.screensAtWait.empty());
   EXPECT_EQ(ScreenDifferences(host.screensAtWait.front(), prompt.Shown()), "");
-  // Printed: the picture alone.
-  const auto& job = machine.printer().Job();
-  ASSERT_EQ(job.size(), 11u);
-  EXPECT_TRUE(job[5].screen);
-  EXPECT_EQ(ScreenDifferences(job[5].image.memory, picture), "");
+  // Printed, the page out at the tenth line, before the done tone: the
+  // picture alone between its empty lines.
+  EXPECT_TRUE(machine.printer().Job().empty());
+  EXPECT_EQ(PageDifferences(ReadPng(drive / "ZUMBP001.PNG"), 10 * kPaperLine + 200,
+                            [](int x, int row) {
+                              const int y = row - 5 * kPaperLine;
+                              return y >= 0 && y < 200 && PicturePixel(x, y);
+                            }),
+            "");
   EXPECT_EQ(st().pictures.PictureSaved, true);
   EXPECT_EQ(PictureDifferences(st().pictures.PictureBuffer, pictureBlock), "");
 }
@@ -150,18 +154,37 @@ TEST(Printing, ThePageInTheDriveIsThePictureBetweenItsEmptyLines) {
             "");
 }
 
-TEST(Printing, APrinterThatFailsIsAWriteFaultForTheExitQuestion) {
-  TempFolder drive;
-  const RunResult run =
-      RunScript(std::string(kPastTitle) + "{Down}{Left}{Enter}{Esc}",
-                {.drive = drive.path(), .resources = {}, .atEnd = {}, .printer = "false"});
-  // The page goes to the command when the program next waits for a key.
-  const auto lastLine = std::find(run.trace.rbegin(), run.trace.rend(), "printer line");
-  const auto failed = std::find(run.trace.rbegin(), run.trace.rend(), "fail 25");
-  ASSERT_NE(failed, run.trace.rend());
-  EXPECT_LT(failed, lastLine);
-  EXPECT_NE(run.Row(22).find("EXITING ZUMBRIX - ARE YOU SURE (Y/N)?"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(drive.path()));
+// A printer command that does not take the page fails the print itself, at
+// its last line: before the done tone, and the exit question comes up. One
+// that cannot be started fails at the first line.
+TEST(Printing, APrinterThatDoesNotTakeThePageIsAWriteFaultOfThePrint) {
+  struct Case {
+    const char* command;
+    int lines;  // printed lines before the failure
+  };
+  const Case cases[] = {
+      {"false", 10},                                       // exits with status 1
+      {"true", 10},                                        // takes nothing, status 0
+      {"dd of=/dev/null bs=100 count=1 status=none", 10},  // takes 100 bytes, status 0
+      {"/no/such/printer", 1},                             // cannot be started
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempFolder drive;
+    const RunResult run =
+        RunScript(std::string(kPastTitle) + "{Down}{Left}{Enter}{Esc}",
+                  {.drive = drive.path(), .resources = {}, .atEnd = {}, .printer = c.command});
+    // The lines and the screen, then at once the failure: no done tone.
+    std::vector<std::string> printed(c.lines, "printer line");
+    if (c.lines > 5) printed.insert(printed.begin() + 5, "printer screen");
+    printed.push_back("fail 25");
+    const auto first = std::find(run.trace.begin(), run.trace.end(), "printer line");
+    ASSERT_NE(first, run.trace.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(printed.size())),
+              printed);
+    EXPECT_NE(run.Row(22).find("EXITING ZUMBRIX - ARE YOU SURE (Y/N)?"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(drive.path()));
+  }
 }
 
 TEST_F(Utilities, TheFrameMovesByTheKeysAndStaysOnTheScreen) {

@@ -838,7 +838,7 @@ DosError Disk::WriteNewFile(const std::function<std::string(int)>& nameFor, int 
   if (::close(fd) != 0 && error == 0) error = errno;
   const DosError failure =
       error != 0 ? ErrorOfErrno(error, true) : PlaceNewFile(temporary, nameFor, last, placed);
-  if (failure != kNone) ::unlink(temporary.c_str());
+  if (failure != kNone) RemoveTemporaryFile(temporary);
   return failure;
 }
 

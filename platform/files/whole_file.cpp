@@ -7,9 +7,43 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace zumbrix::platform {
+
+namespace {
+
+// The temporary files made and not yet placed or removed.
+class Unfinished {
+ public:
+  void Add(const std::filesystem::path& file) {
+    std::lock_guard guard(lock_);
+    files_.push_back(file.string());
+  }
+  void Forget(const std::filesystem::path& file) {
+    std::lock_guard guard(lock_);
+    const auto found = std::find(files_.begin(), files_.end(), file.string());
+    if (found != files_.end()) files_.erase(found);
+  }
+  void RemoveAll() {
+    std::lock_guard guard(lock_);
+    for (const std::string& file : files_) ::unlink(file.c_str());
+    files_.clear();
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> files_;
+};
+
+Unfinished& UnfinishedFiles() {
+  static Unfinished files;
+  return files;
+}
+
+}  // namespace
 
 int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& made) {
   static std::atomic<unsigned> counter{0};
@@ -20,10 +54,25 @@ int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::pa
     name += std::to_string(counter++);
     name += ".tmp";
     made = folder / name;
+    // Known before it exists, so that a give-up at any moment removes it.
+    UnfinishedFiles().Add(made);
     const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    UnfinishedFiles().Forget(made);
+    errno = error;
+    if (error != EEXIST) return -1;
   }
   return -1;
+}
+
+void RemoveTemporaryFile(const std::filesystem::path& temporary) {
+  ::unlink(temporary.c_str());
+  UnfinishedFiles().Forget(temporary);
+}
+
+void RemoveUnfinishedFiles() {
+  UnfinishedFiles().RemoveAll();
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -51,11 +100,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
                            const std::filesystem::path& name) {
   if (::link(temporary.c_str(), name.c_str()) == 0) {
-    ::unlink(temporary.c_str());
+    RemoveTemporaryFile(temporary);
     return true;
   }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
+    return false;
+  UnfinishedFiles().Forget(temporary);
+  return true;
 }
 
 int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
@@ -75,9 +127,10 @@ int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temporary.c_str());
+    RemoveTemporaryFile(temporary);
     return error;
   }
+  UnfinishedFiles().Forget(temporary);
   SyncFolder(folder);
   return 0;
 }

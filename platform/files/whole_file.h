@@ -43,12 +43,20 @@ int WriteHostFile(const std::filesystem::path& path, std::span<const std::uint8_
 // with errno); a finished temporary file put in place under `name` unless a
 // file of that name is there, a hard link or, where the file system has none,
 // a rename that refuses to replace (false with errno, EEXIST when the name is
-// taken); and the folder synced, so that a rename in it lasts.
+// taken); a temporary file given up, removed; and the folder synced, so that
+// a rename in it lasts.
 int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& made);
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
                            const std::filesystem::path& name);
+void RemoveTemporaryFile(const std::filesystem::path& temporary);
 void SyncFolder(const std::filesystem::path& folder);
+
+// Every temporary file made and not yet put in place or removed is known
+// until then: a give-up that ends the process before the write that made it
+// can finish (the harness's hang watchdog, the last resort of a stop) removes
+// them all, from any thread, so that none is left behind.
+void RemoveUnfinishedFiles();
 
 // A regular file opened for reading. Nothing else is ever opened: the name
 // is looked at first, so a device is not even opened; the open never waits,

@@ -1,8 +1,10 @@
 #include "platform/outside/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,36 +52,10 @@ std::vector<std::uint8_t> ScreenDots(const Adapter& screen) {
   return dots;
 }
 
-// A write into a pipe whose reader has gone must fail, not end the program:
-// SIGPIPE is held back for this thread meanwhile, and one it raised is taken.
-class NoBrokenPipeSignal {
- public:
-  NoBrokenPipeSignal() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~NoBrokenPipeSignal() {
-    const timespec now{};
-    while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  NoBrokenPipeSignal(const NoBrokenPipeSignal&) = delete;
-  NoBrokenPipeSignal& operator=(const NoBrokenPipeSignal&) = delete;
+using Clock = std::chrono::steady_clock;
 
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-};
-
-bool Exited0(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// How long one wait for a command lasts before the host is let act again.
+constexpr int kWaitSliceMs = 5;
 
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
@@ -130,9 +106,13 @@ Page PrintedPage(std::span<const PrinterOutput> job) {
   return page;
 }
 
-Printer::Printer(const Disk& disk) : disk_(disk) {}
+Printer::Printer(const Disk& disk, Host& host) : disk_(disk), host_(host) {}
 
 Printer::~Printer() {
+  if (child_) {
+    Abandon();
+    return;
+  }
   EndJob();
 }
 
@@ -161,7 +141,16 @@ DosError Printer::Output(PrinterOutput output, bool reports) {
     untold_ = false;
     return DosError::kWriteFault;
   }
+  const bool screen = output.screen;
   job_.push_back(std::move(output));
+  if (screen) {
+    screenSeen_ = true;
+    linesAfter_ = 0;
+  } else {
+    ++(screenSeen_ ? linesAfter_ : linesBefore_);
+  }
+  // Fed on past the screen as far as before it: the page is out.
+  if (!screen && screenSeen_ && linesAfter_ == linesBefore_) return PutThePageOut();
   return DosError::kNone;
 }
 
@@ -185,15 +174,30 @@ bool Printer::OpenDestination() {
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  const int error = ::posix_spawnp(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+  // A group of its own, which ends whole; no signal held back.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  pid_t child = -1;
+  const int error = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[0]);
   if (error != 0) {
-    child_ = -1;
+    ::close(ends[0]);
     ::close(ends[1]);
     return false;
   }
+  child_ = std::make_unique<OutsideGroup>(child);
+  exited0_ = false;
+  unread_ = ends[0];
   fd_ = ends[1];
+  // Our end never blocks: a command that does not read must not hold us.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return false;
   return true;
 }
 
@@ -204,10 +208,22 @@ DosError Printer::EndJob() {
     return untold ? DosError::kWriteFault : DosError::kNone;
   }
   if (job_.empty()) return DosError::kNone;
+  return PutThePageOut();
+}
+
+DosError Printer::PutThePageOut() {
   const Page page = PrintedPage(job_);
   job_.clear();
+  linesBefore_ = linesAfter_ = 0;
+  screenSeen_ = false;
   const std::vector<std::uint8_t> png = EncodePng(page.pixels, page.width, page.height);
-  const bool printed = !png.empty() && (child_ < 0 ? FileThePage(png) : PipeThePage(png));
+  bool printed = false;
+  try {
+    printed = !png.empty() && (child_ ? PipeThePage(png) : FileThePage(png));
+  } catch (...) {
+    Abandon();
+    throw;
+  }
   Abandon();
   return printed ? DosError::kNone : DosError::kWriteFault;
 }
@@ -224,27 +240,76 @@ bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
   return true;
 }
 
+// The page goes into the pipe as fast as the command takes it, then the
+// pipe is closed and the command's exit awaited, all within the patience.
 bool Printer::PipeThePage(const std::vector<std::uint8_t>& png) {
-  bool written;
-  {
-    NoBrokenPipeSignal held;
-    written = WriteAll(fd_, png);
-    ::close(fd_);
-    fd_ = -1;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double, std::milli>(patienceMs_));
+  std::span<const std::uint8_t> left(png);
+  while (!left.empty()) {
+    const ssize_t written = ::write(fd_, left.data(), left.size());
+    if (written > 0) {
+      left = left.subspan(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    // The pipe is full: the command reads slowly, or no more.
+    if (CommandEnded() || Clock::now() >= deadline) return false;
+    WaitOutside(true);
   }
-  const bool exited0 = Exited0(child_);
-  child_ = -1;
-  return written && exited0;
+  ::close(fd_);
+  fd_ = -1;
+  while (!CommandEnded()) {
+    if (Clock::now() >= deadline) return false;
+    WaitOutside(false);
+  }
+  int unread = 0;
+  return exited0_ && ::ioctl(unread_, FIONREAD, &unread) == 0 && unread == 0;
 }
 
-// Whatever the job in progress holds open is let go; a temporary file goes.
+// Whether the command has ended; it is not reaped yet, so that its group
+// can still be ended by its id.
+bool Printer::CommandEnded() {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(child_->leader()), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;
+  if (info.si_pid == 0) return false;
+  exited0_ = info.si_code == CLD_EXITED && info.si_status == 0;
+  return true;
+}
+
+// A moment's wait for the command (until the pipe takes more, when
+// `writing`), then the host acts: the window stays alive.
+void Printer::WaitOutside(bool writing) {
+  pollfd pipe{fd_, POLLOUT, 0};
+  ::poll(&pipe, writing ? 1 : 0, kWaitSliceMs);
+  host_.WaitingOutside();
+}
+
+// The command's whole group goes, then its leader is reaped.
+void Printer::EndCommand() {
+  if (!child_) return;
+  child_->End();
+  const pid_t leader = child_->leader();
+  child_.reset();
+  while (::waitpid(leader, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Whatever the job in progress holds open is let go; a temporary file goes,
+// and the command with everything in its group.
 void Printer::Abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (unread_ >= 0) ::close(unread_);
+  unread_ = -1;
+  if (!temporary_.empty()) RemoveTemporaryFile(temporary_);
   temporary_.clear();
-  if (child_ >= 0) Exited0(child_);
-  child_ = -1;
+  EndCommand();
+  job_.clear();
+  linesBefore_ = linesAfter_ = 0;
+  screenSeen_ = false;
 }
 
 }  // namespace zumbrix::platform

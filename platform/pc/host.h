@@ -35,6 +35,12 @@ class Host {
   // A keyboard read found the buffer empty; the host may type keys, let
   // time pass, present a frame, or throw RunStopped.
   virtual void KeyboardEmpty(KeyRead kind) = 0;
+  // The machine waits on a program outside it (a printer command taking its
+  // page) and calls this every few milliseconds while it waits, a bounded
+  // time: the host keeps itself alive (the window handles its events and
+  // presents frames) and may throw RunStopped, which ends the wait and the
+  // program outside. It returns at once.
+  virtual void WaitingOutside() {}
   // One event of the run, in the words of the trace ("tone 50 1", "mode 0 80").
   virtual void Trace(std::string_view event) = 0;
   // The speaker's queue changed (a tone started, or silence); the window's

@@ -39,7 +39,7 @@ class Machine {
   Keyboard keyboard_;
   Speaker speaker_;
   Disk disk_;
-  Printer printer_{disk_};
+  Printer printer_{disk_, host_};
 };
 
 }  // namespace zumbrix::platform
