@@ -19,6 +19,7 @@
 #include "platform/headless/script.h"
 #include "platform/pc/render.h"
 #include "platform/pc/speaker.h"
+#include "platform/process/stop_signals.h"
 
 namespace zumbrix::platform::headless {
 
@@ -71,7 +72,12 @@ class HeadlessHost final : public Host {
   }
 
   double NowMs() override { return clockMs_.load(std::memory_order_relaxed); }
-  void WaitUntilMs(double ms) override { SetClock(std::max(NowMs(), ms)); }
+  void WaitUntilMs(double ms) override {
+    StopIfAsked();
+    SetClock(std::max(NowMs(), ms));
+  }
+  // Headless, time passes outside the simulated clock; a stop is let through.
+  void WaitingOutside() override { StopIfAsked(); }
   // Always the hidden half: a dump shows the picture as painted, never a
   // cursor caught at one moment of its blink.
   bool CursorBlinkShown() override { return false; }
@@ -83,6 +89,7 @@ class HeadlessHost final : public Host {
   }
 
   void KeyboardEmpty(KeyRead kind) override {
+    StopIfAsked();
     SetClock(NowMs() + kEmptyReadMs);
     // While a {wait} lasts the program runs on; its reads are not idleness.
     if (waitingUntilMs_) {
@@ -135,13 +142,17 @@ class HeadlessHost final : public Host {
   // On the watchdog's thread, while the program's may still be running: the
   // trace ends with "hang" and takes no more events, and the dumps show the
   // machine as it was at the program's last keyboard read (the program
-  // stops at its next one).
-  void EndHung() {
+  // stops at its next one). False when the trace could not be had: the
+  // program is held in a write to it (a pipe no one reads).
+  bool EndHung() {
     std::lock_guard guard(seenLock_);
-    WriteEvent("hang", /*last=*/true);
-    if (atEndRun_.exchange(true)) return;
-    double clockMs = seenClockMs_;
-    for (const Step& step : atEnd_) Dump(step, seen_, clockMs);
+    std::unique_lock trace(traceLock_, std::chrono::seconds(1));
+    if (trace.owns_lock()) WriteEvent("hang", /*last=*/true, trace);
+    if (!atEndRun_.exchange(true)) {
+      double clockMs = seenClockMs_;
+      for (const Step& step : atEnd_) Dump(step, seen_, clockMs);
+    }
+    return trace.owns_lock();
   }
 
   // Real time since the program last asked for a key.
@@ -152,6 +163,13 @@ class HeadlessHost final : public Host {
   }
 
  private:
+  // A stop signal ends the run as a person ends it: the picture is kept.
+  static void StopIfAsked() {
+    if (StopSignals::Asked() == 0) return;
+    StopSignals::Seen();
+    throw RunStopped{0, true};
+  }
+
   // The step at the head of the script, read when first needed; null at its end.
   Step* Head() {
     if (!head_) head_ = script_.Next();
@@ -177,7 +195,10 @@ class HeadlessHost final : public Host {
   // Events come from the program's thread and, at a hang, the watchdog's;
   // the time is read under the lock, so the trace stays in time order.
   void WriteEvent(std::string_view event, bool last = false) {
-    std::lock_guard guard(traceLock_);
+    std::unique_lock guard(traceLock_);
+    WriteEvent(event, last, guard);
+  }
+  void WriteEvent(std::string_view event, bool last, const std::unique_lock<std::timed_mutex>&) {
     if (trace_ && !traceStopped_)
       std::fprintf(trace_, "%.1f %.*s\n", NowMs(), static_cast<int>(event.size()), event.data());
     traceStopped_ = traceStopped_ || last;
@@ -208,7 +229,7 @@ class HeadlessHost final : public Host {
   const bool keepSeen_;
   std::FILE* trace_;
   std::ostream& errors_;
-  std::mutex traceLock_;
+  std::timed_mutex traceLock_;
   bool traceStopped_ = false;
   Machine* machine_ = nullptr;
   // Written only by the program's thread; read by the watchdog's for "hang".
@@ -268,6 +289,7 @@ bool DirectivesOnly(const std::vector<Step>& steps) {
 }  // namespace
 
 int RunHeadless(const Options& options, const Program& program, std::ostream& errors) {
+  StopSignals signals(GiveUpAtOnce);
   std::vector<Step> atEnd;
   try {
     CheckScript(options.keys);
@@ -300,9 +322,11 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
   int status;
   {
     HangWatchdog watchdog(host, options.hangSeconds, [&] {
-      host.EndHung();
+      // Nothing of ours is left running or half written.
+      GiveUpAtOnce();
+      const bool traced = host.EndHung();
       std::fflush(stdout);
-      std::_Exit(traceOutput.Close(errors) ? 3 : 2);
+      std::_Exit(traced && traceOutput.Close(errors) ? 3 : 2);
     });
     try {
       status = program(machine);
@@ -312,7 +336,11 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
     }
   }
   host.RunAtEnd();
-  return traceOutput.Close(errors) ? status : 2;
+  const bool traced = traceOutput.Close(errors);
+  // Stopped by a signal, with the picture kept: the process ends as the
+  // signal would have ended it.
+  if (const int signal = StopSignals::Asked()) StopSignals::EndBy(signal);
+  return traced ? status : 2;
 }
 
 }  // namespace zumbrix::platform::headless

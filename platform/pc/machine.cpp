@@ -1,6 +1,8 @@
 #include "platform/pc/machine.h"
 
 #include "platform/dos/dos_error.h"
+#include "platform/files/whole_file.h"
+#include "platform/outside/outside_programs.h"
 
 namespace zumbrix::platform {
 
@@ -23,6 +25,11 @@ std::optional<std::string> Machine::ReadKey(KeyRead kind) {
     host_.KeyboardEmpty(kind);
     if (kind == KeyRead::kPoll) return std::nullopt;
   }
+}
+
+void GiveUpAtOnce() {
+  EndOutsideGroups();
+  RemoveUnfinishedFiles();
 }
 
 }  // namespace zumbrix::platform

@@ -42,4 +42,11 @@ class Machine {
   Printer printer_{disk_, host_};
 };
 
+// Ends at once, from any thread, what the machine has going outside it:
+// every printer command still running, with its process group, and every
+// file being written, its temporary file removed. For a give-up that ends
+// the process without unwinding the program (the harness's hang watchdog,
+// the last resort of a stop), so that it leaves nothing behind.
+void GiveUpAtOnce();
+
 }  // namespace zumbrix::platform

@@ -19,6 +19,7 @@
 
 #include "platform/files/trace_output.h"
 #include "platform/pc/render.h"
+#include "platform/process/stop_signals.h"
 #include "platform/window/display.h"
 #include "platform/window/keymap.h"
 #include "platform/window/speaker_output.h"
@@ -42,45 +43,6 @@ constexpr int kPollsPerFrame = 64;
 // A program that has not read the keyboard for this long while it waits on
 // tones is busy playing them: frames are then taken in its waits too.
 constexpr double kBusyMs = 100.0;
-
-// The stop request of SIGINT, SIGTERM or SIGHUP. A signal handler can reach nothing
-// but process-wide state; the host reads the flag at its next call.
-std::atomic<int> stopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void OnStopSignal(int signal) {
-  stopSignal.store(signal, std::memory_order_relaxed);
-}
-
-// Installs the stop handlers for the run and puts the old ones back after.
-// A second signal, the handler being reset by the first, ends the process at
-// once: the way out of a program that no longer asks for keys.
-class StopSignals {
- public:
-  StopSignals() {
-    stopSignal.store(0);
-    struct sigaction action {};
-    action.sa_handler = &OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-    sigaction(SIGHUP, &action, &oldHup_);
-  }
-  ~StopSignals() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGHUP, &oldHup_, nullptr);
-    stopSignal.store(0);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  struct sigaction oldHup_ {};
-};
 
 // Whether there is anything a window could be shown on: an X or Wayland
 // display, or the console's graphics devices.
@@ -213,6 +175,23 @@ class WindowHost final : public Host {
     if (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame) WaitUntilFrameOrEvent();
   }
 
+  // Waiting on a program outside: the window stays alive, and a stop is let
+  // through.
+  void WaitingOutside() override {
+    StopIfAsked();
+    const double now = NowMs();
+    if (now >= nextPumpMs_) {
+      nextPumpMs_ = now + kPumpMs;
+      Pump();
+      StopIfAsked();
+      TypeKeys();
+    }
+    if (now >= nextFrameMs_)
+      Frame(now);
+    else if (display_.NeedsRepaint())
+      display_.Repaint();
+  }
+
   void Trace(std::string_view event) override {
     if (!trace_) return;
     std::fprintf(trace_, "%.1f %.*s\n", NowMs(), static_cast<int>(event.size()), event.data());
@@ -225,7 +204,11 @@ class WindowHost final : public Host {
 
  private:
   void StopIfAsked() {
-    if (closed_ || stopSignal.load(std::memory_order_relaxed) != 0) throw RunStopped{0, true};
+    if (closed_) throw RunStopped{0, true};
+    if (StopSignals::Asked() != 0) {
+      StopSignals::Seen();
+      throw RunStopped{0, true};
+    }
   }
 
   void Pump() {
@@ -357,7 +340,7 @@ void CannotOpen(std::ostream& errors, const std::string& reason) {
 int RunWindow(const Options& options, const Program& program, std::ostream& errors) {
   // Before the window shows: a stop asked for as soon as it can be seen is
   // taken at the program's first call, not as a kill.
-  StopSignals signals;
+  StopSignals signals(GiveUpAtOnce);
   SdlVideo video;
   if (!video.ok()) {
     CannotOpen(errors, SDL_GetError());

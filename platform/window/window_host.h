@@ -26,9 +26,11 @@ struct Options {
 using Program = std::function<int(Machine&)>;
 
 // Runs the program in a window until it ends, the window is closed or the
-// process is asked to stop (SIGINT, SIGTERM), and returns the exit status:
-// the program's own, 0 when closed or stopped, 1 when no window can be
-// opened, 2 when the trace cannot be written. Messages go to `errors`.
+// process is asked to stop (SIGINT, SIGTERM, SIGHUP: process/stop_signals.h),
+// and returns the exit status: the program's own, 0 when closed or stopped,
+// 1 when no window can be opened, 2 when the trace cannot be written.
+// Messages go to `errors`. While the program waits on a program outside, the
+// window stays alive and a stop is let through.
 int RunWindow(const Options& options, const Program& program, std::ostream& errors);
 
 }  // namespace zumbrix::platform::window
