@@ -13,11 +13,13 @@
 #include <thread>
 
 #include "tests/harness_runner.h"
+#include "tests/hostile_printer.h"
 #include "tests/small_disk.h"
 
 namespace zumbrix::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::KeyRead;
 using platform::Machine;
 
@@ -222,6 +224,33 @@ TEST(Harness, AProgramThatStopsAskingForKeysIsAHang) {
   std::string screen;
   for (int row = 0; row < 25; ++row) screen += std::string(80, 'A') + "\n";
   EXPECT_TRUE(Slurp(text) == screen);
+}
+
+// A hang ended by the watchdog leaves nothing of the run behind: not the
+// temporary file of a page being printed, not the printer command's
+// processes.
+TEST(Harness, AHangLeavesNoTemporaryFileAndNoProcessBehind) {
+  for (const bool command : {false, true}) {
+    SCOPED_TRACE(command ? "a printer command" : "pages to files");
+    TempFolder folder;
+    const fs::path drive = folder.path() / "drive";
+    fs::create_directories(drive);
+    const fs::path pid = folder.path() / "pid";
+    const std::string printer =
+        command ? " '" + HostilePrinter(folder.path()).string() + " " + pid.string() + " none'"
+                : "";
+    const CommandResult run = Shell(
+        std::string(ZUMBRIX_HANG_PROGRAM) + " '" + (folder.path() / "trace").string() + "' '" +
+        (folder.path() / "mem").string() + "' '" + (folder.path() / "text").string() + "' '" +
+        drive.string() + "'" + printer + " 2>'" + (folder.path() / "errors").string() + "'");
+    EXPECT_EQ(run.status, 3) << Slurp(folder.path() / "errors");
+    EXPECT_TRUE(fs::is_empty(drive)) << "a temporary file was left";
+    if (command) {
+      EXPECT_TRUE(fs::exists(pid)) << "the printer command never ran";
+      EXPECT_FALSE(GroupRunning(pid)) << "a process of the printer's is left";
+      EndGroup(pid);
+    }
+  }
 }
 
 TEST(Harness, AHugeRepeatIsTypedOneKeyAtATime) {

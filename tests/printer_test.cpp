@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/pc/glyphs.h"
+#include "tests/hostile_printer.h"
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
 #include "tests/test_host.h"
@@ -189,44 +190,6 @@ TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
   }
 }
 
-// A printer command that takes the page and never exits, takes half of it,
-// or none, and ignores the stop signals; whatever it starts stays in its
-// group. It writes its process id into the file named by its first argument.
-fs::path HostilePrinter(const fs::path& folder) {
-  const fs::path script = folder / "hostile-printer";
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "echo $$ > \"$1\"\n"
-                           "trap '' HUP INT TERM\n"
-                           "case \"$2\" in\n"
-                           "  all) cat > /dev/null ;;\n"
-                           "  half) dd of=/dev/null bs=1000 count=1 status=none ;;\n"
-                           "esac\n"
-                           "sleep 600 &\n"
-                           "wait\n";
-  fs::permissions(script, fs::perms::owner_all);
-  return script;
-}
-
-// Whether any process of the group led by the process whose id is in `file`
-// is still alive (a process killed may stay a zombie a moment, until the
-// system reaps it).
-bool GroupRunning(const fs::path& file) {
-  pid_t leader = 0;
-  std::ifstream(file) >> leader;
-  if (leader <= 0) return false;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid pgrp ...
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    char state = 0;
-    pid_t parent = 0, group = 0;
-    if (fields >> state >> parent >> group && group == leader && state != 'Z') return true;
-  }
-  return false;
-}
-
 // A host that counts the printer's waits and, when told, ends the run at
 // the tenth as a person stopping it would.
 struct WaitingHost : TestHost {
@@ -275,6 +238,7 @@ TEST(Printer, ACommandNotDoneInTimeIsAWriteFaultAndGoesWithItsGroup) {
       }
       EXPECT_TRUE(fs::exists(pid));
       EXPECT_FALSE(GroupRunning(pid)) << "a process of the printer's is left";
+      EndGroup(pid);
       // The next page starts afresh.
       printer.PrintThrough("");
       EXPECT_EQ(printer.NewLine(), kNone);
