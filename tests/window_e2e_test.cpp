@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/harness_runner.h"
+#include "tests/hostile_printer.h"
 #include "tests/png_image.h"
 
 extern char** environ;
@@ -253,8 +254,9 @@ class WindowEndToEnd : public ::testing::Test {
   // without sound unless `sound` names the file the sound card writes.
   // Starts the window and waits for it to show its title screen; its title
   // must match `title`, and its standard error goes to `errors` when given.
+  // `more` are more arguments.
   void StartWindow(const fs::path& sound = {}, const std::string& title = "^Zumbrix$",
-                   const fs::path& errors = {}) {
+                   const fs::path& errors = {}, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{ZUMBRIX_BINARY,
                                   "--scale",
                                   "2",
@@ -264,6 +266,7 @@ class WindowEndToEnd : public ::testing::Test {
                                   drive_.path().string(),
                                   "--trace",
                                   trace_.string()};
+    args.insert(args.end(), more.begin(), more.end());
     // The X libraries keep allocations until exit; leak reports from them
     // would say nothing about the editor, so this child alone runs without.
     std::vector<std::string> env{"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11",
@@ -477,6 +480,76 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(StartWindow());
     ASSERT_EQ(::kill(window_->pid(), signal), 0);
     EXPECT_EQ(window_->Wait(5s), std::optional<int>(0)) << "signal " << signal;
+  }
+}
+
+// While a printer command holds the page (it takes it and never exits,
+// takes a part, or nothing, and ignores the stop signals), the window stays
+// alive and the way out works: closing the window, one stop signal or two in
+// a row end the program within 2 s with status 0, the picture kept, and
+// nothing of the printer's left running.
+TEST_F(WindowEndToEnd, TheWayOutWorksWhileAPrinterHoldsThePage) {
+  struct Case {
+    const char* what;
+    int signal;  // 0: the window closed
+    int times;
+    const char* reads;
+  };
+  std::vector<Case> cases = {
+      {"SIGTERM", SIGTERM, 1, "half"},
+      {"SIGINT", SIGINT, 1, "none"},
+      {"SIGHUP", SIGHUP, 1, "all"},
+      {"SIGTERM twice", SIGTERM, 2, "none"},
+  };
+  if (std::string(ZUMBRIX_CLOSE_WINDOW).empty())
+    RecordProperty("close", "skipped: no X library to close the window with");
+  else
+    cases.insert(cases.begin(), {"the window closed", 0, 1, "all"});
+  // Draw mode's pencil puts down (321, 100); back on the menu, "Print
+  // picture", and Esc prints.
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Escape", "{Esc}"}, {"Up", "{Up}"},          {"Up", "{Up}"},      {"Return", "{Enter}"},
+      {"space", " "},      {"KP_Right", "{Right}"}, {"Escape", "{Esc}"}, {"Down", "{Down}"},
+      {"Left", "{Left}"},  {"Return", "{Enter}"},   {"Escape", "{Esc}"}};
+  std::string picture(16391, '\0');
+  picture.replace(0, 7, std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7));
+  picture[7 + 50 * 80 + 40] = static_cast<char>(0x40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(drive_.path());
+    fs::create_directories(drive_.path());
+    const fs::path pid = scratch_.path() / "printer.pid";
+    fs::remove(pid);
+    const fs::path errors = scratch_.path() / "errors.txt";
+    windowId_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWindow({}, "^Zumbrix$", errors,
+                                        {"--printer", HostilePrinter(scratch_.path()).string() +
+                                                          " " + pid.string() + " " + c.reads}));
+    std::size_t taken = 0;
+    for (const auto& [x, key] : keys) ASSERT_NO_FATAL_FAILURE(Press(x, ++taken));
+    // The print has started its command, which then holds the page.
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (Slurp(trace_).find(" printer screen\n") == std::string::npos || !fs::exists(pid)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the print did not start";
+      std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(window_->Running());
+    EXPECT_EQ(Slurp(trace_).find(" fail 25\n"), std::string::npos) << "no verdict yet";
+    for (int i = 0; i < c.times; ++i) {
+      if (c.signal == 0)
+        EXPECT_EQ(X(std::string(ZUMBRIX_CLOSE_WINDOW) + " " + windowId_).status, 0);
+      else
+        ASSERT_EQ(::kill(window_->pid(), c.signal), 0);
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(window_->Wait(2s), std::optional<int>(0));
+    const fs::path kept = drive_.path() / "ZUMBR001.PIC";
+    EXPECT_TRUE(Slurp(kept) == picture);
+    EXPECT_NE(Slurp(errors).find("it is kept in " + kept.string()), std::string::npos)
+        << Slurp(errors);
+    EXPECT_FALSE(GroupRunning(pid)) << "a process of the printer's is left";
+    EndGroup(pid);
   }
 }
 
