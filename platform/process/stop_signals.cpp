@@ -48,6 +48,9 @@ StopSignals::~StopSignals() {
   }
   wake_.notify_all();
   watcher_.join();
+  // A run stopped by a signal is on the way out of the process: a later
+  // signal still only asks, and the way out ends as it began.
+  if (Asked() != 0) return;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i)
     sigaction(kStopSignals[i], &oldActions[i], nullptr);
 }

@@ -26,7 +26,9 @@ inline constexpr double kUnseenStopMs = 1500;
 class StopSignals {
  public:
   // Installs the handlers for the object's life and puts the old ones back
-  // after. `giveUp` is what the last resort does before the process ends.
+  // after, unless a signal stopped the run: the process is then on its way
+  // out, and a later signal still only asks. `giveUp` is what the last
+  // resort does before the process ends.
   explicit StopSignals(std::function<void()> giveUp);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
