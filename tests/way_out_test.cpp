@@ -180,5 +180,41 @@ TEST(WayOut, AStopSignalWhileAPrinterHoldsThePageKeepsThePictureAndLeavesNothing
   }
 }
 
+// Where the program cannot see a stop (here it waits for a reader of its
+// trace's FIFO, before anything runs), the last resort ends it within 2 s
+// all the same, by the signal, saying so.
+TEST(WayOut, AStopThatGoesUnseenEndsTheRunInTimeAnyway) {
+  TempFolder folder;
+  const fs::path fifo = folder.path() / "trace";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path errors = folder.path() / "errors.txt";
+  std::vector<std::string> args{ZUMBRIX_BINARY, "--headless",  "--drive", folder.path().string(),
+                                "--trace",      fifo.string(), "--keys",  " "};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0644);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  ::posix_spawn_file_actions_destroy(&actions);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  const auto start = Clock::now();
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0 && Clock::now() - start < 3s)
+    std::this_thread::sleep_for(5ms);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (seconds >= 3) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_NE(Slurp(errors).find("did not come to a stop in time"), std::string::npos)
+      << Slurp(errors);
+}
+
 }  // namespace
 }  // namespace zumbrix::testing
