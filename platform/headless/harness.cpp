@@ -146,7 +146,10 @@ class HeadlessHost final : public Host {
   // program is held in a write to it (a pipe no one reads).
   bool EndHung() {
     std::lock_guard guard(seenLock_);
-    std::unique_lock trace(traceLock_, std::chrono::seconds(1));
+    // A second at most, a try at a time.
+    std::unique_lock trace(traceLock_, std::defer_lock);
+    for (int tries = 0; tries < 100 && !trace.try_lock(); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (trace.owns_lock()) WriteEvent("hang", /*last=*/true, trace);
     if (!atEndRun_.exchange(true)) {
       double clockMs = seenClockMs_;
@@ -198,7 +201,7 @@ class HeadlessHost final : public Host {
     std::unique_lock guard(traceLock_);
     WriteEvent(event, last, guard);
   }
-  void WriteEvent(std::string_view event, bool last, const std::unique_lock<std::timed_mutex>&) {
+  void WriteEvent(std::string_view event, bool last, const std::unique_lock<std::mutex>&) {
     if (trace_ && !traceStopped_)
       std::fprintf(trace_, "%.1f %.*s\n", NowMs(), static_cast<int>(event.size()), event.data());
     traceStopped_ = traceStopped_ || last;
@@ -229,7 +232,7 @@ class HeadlessHost final : public Host {
   const bool keepSeen_;
   std::FILE* trace_;
   std::ostream& errors_;
-  std::timed_mutex traceLock_;
+  std::mutex traceLock_;
   bool traceStopped_ = false;
   Machine* machine_ = nullptr;
   // Written only by the program's thread; read by the watchdog's for "hang".
