@@ -12,6 +12,7 @@
 #include "platform/launch_words.h"
 #include "platform/machine.h"
 #include "platform/picture_programs.h"
+#include "platform/portable.h"
 #include "platform/text_cells.h"
 #include "platform/user_shell.h"
 
@@ -122,9 +123,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 // Date and time of an entry in the form DOS lists them: "12-23-26  5:32a".
 std::string Stamp(std::filesystem::file_time_type modified) {
-  const auto system = std::chrono::file_clock::to_sys(modified);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(FileTimeToSystem(modified));
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return std::string(16, ' ');
   const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;

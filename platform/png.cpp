@@ -116,30 +116,6 @@ bool IsPng(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-namespace {
-
-std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return (static_cast<std::uint32_t>(bytes[at]) << 24) | (bytes[at + 1] << 16) |
-         (bytes[at + 2] << 8) | bytes[at + 3];
-}
-
-// The height-to-width ratio of the pixels from the pHYs chunk, 1 without one.
-double PixelAspect(std::span<const std::uint8_t> bytes) {
-  for (std::size_t at = 8; at + 12 <= bytes.size();) {
-    const std::uint32_t length = BigEndian(bytes, at);
-    const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-    if (type == "IDAT" || length > bytes.size() - at - 12) break;
-    if (type == "pHYs" && length == 9) {
-      const std::uint32_t across = BigEndian(bytes, at + 8), down = BigEndian(bytes, at + 12);
-      if (across != 0 && down != 0) return static_cast<double>(across) / down;
-    }
-    at += 12 + length;
-  }
-  return 1;
-}
-
-}  // namespace
-
 bool DecodePngGrey(std::span<const std::uint8_t> bytes, GreyImage& image, std::string& why) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -163,7 +139,7 @@ bool DecodePngGrey(std::span<const std::uint8_t> bytes, GreyImage& image, std::s
   }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
-  image.aspect = PixelAspect(bytes);
+  image.aspect = PngPixelAspect(bytes);
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] = static_cast<std::uint8_t>((pixels[2 * i] * pixels[2 * i + 1] + 127) / 255);

@@ -24,6 +24,10 @@ std::vector<std::uint8_t> EncodePng(const PictureBits& picture);
 // True when the bytes start with the PNG signature.
 bool IsPng(std::span<const std::uint8_t> bytes);
 
+// The height-to-width ratio of a PNG's pixels from its pHYs chunk, 1 when
+// it gives none (platform/png_aspect.cpp: no libpng, so the web page has it).
+double PngPixelAspect(std::span<const std::uint8_t> bytes);
+
 // A PNG of any colour type and depth read as grey (luma, with transparency
 // over black), with the shape of its pixels where it gives one. False, with
 // the reason, when it cannot be read.

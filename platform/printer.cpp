@@ -12,6 +12,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/png.h"
+#include "platform/portable.h"
 #include "platform/text_cells.h"
 #include "platform/whole_file.h"
 
@@ -185,8 +186,8 @@ bool Printer::OpenDestination() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  const int error = ::posix_spawnp(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+  CloseFromInChild(actions, STDERR_FILENO + 1);
+  const int error = SpawnProgram(child_, argv[0], actions, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
   if (error != 0) {

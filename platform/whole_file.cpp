@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/portable.h"
+
 namespace zumbrix::platform {
 
 int CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& made) {
@@ -55,7 +57,7 @@ bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
     return true;
   }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+  return RenameWithoutReplacing(temporary.c_str(), name.c_str());
 }
 
 int WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

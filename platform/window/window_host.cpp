@@ -135,16 +135,6 @@ int FittingScale(int scale) {
   return scale;
 }
 
-// Whether two adapter states show the same picture at the same blink phase:
-// every field RenderScreen reads.
-bool SameScreen(const Adapter& a, const Adapter& b) {
-  return a.mode == b.mode && a.columns == b.columns && a.colourSelect == b.colourSelect &&
-         a.border == b.border && a.row == b.row && a.column == b.column &&
-         a.cursorVisible == b.cursorVisible && a.cursorFirst == b.cursorFirst &&
-         a.cursorLast == b.cursorLast && a.graphicsCapable == b.graphicsCapable &&
-         a.memory == b.memory;
-}
-
 class WindowHost final : public Host {
  public:
   WindowHost(Display& display, std::FILE* trace)
