@@ -101,6 +101,9 @@
     },
 
     idle() {
+      // The screen as the harness's at-end dumps show it: after this the
+      // clock is real, and a cursor the program blinks may show.
+      zumbrix.memoryAtIdle = zumbrix.memory();
       zumbrix.idle = true;
       idleWaiters.splice(0).forEach((resolve) => resolve());
     },
@@ -407,6 +410,7 @@
   }
 
   function mountDrive(module) {
+    Module = module;
     FS = module.FS;
     FS.mkdir(DRIVE);
     FS.mount(FS.filesystems.IDBFS, {}, DRIVE);

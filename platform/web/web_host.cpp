@@ -103,7 +103,10 @@ class WebHost final : public Host {
   }
 
   void KeyboardEmpty(KeyRead kind) override {
-    if (scripted_ && Scripted(kind)) return;
+    if (scripted_) {
+      Scripted(kind);
+      return;
+    }
     if (!firstFrame_) Frame(NowMs());
     const double now = NowMs();
     if (keyTaken_ || now >= nextFrameMs_) Frame(now);
@@ -159,14 +162,13 @@ class WebHost final : public Host {
   const Adapter& Screen() const { return machine_->adapter(); }
 
  private:
-  // One empty read of a scripted run, by the harness's rules; false when the
-  // script is used up and the program waits for a key (the page's keys take
-  // over).
-  bool Scripted(KeyRead kind) {
+  // One empty read of a scripted run, by the harness's rules. When the script
+  // is used up and the program waits for a key, the page's keys take over.
+  void Scripted(KeyRead kind) {
     clockMs_ += kEmptyReadMs;
     TakeTurnNowAndThen();
     if (waitingUntilMs_) {
-      if (clockMs_ < *waitingUntilMs_) return true;
+      if (clockMs_ < *waitingUntilMs_) return;
       waitingUntilMs_.reset();
     } else if (kind == KeyRead::kPoll) {
       ++emptyPolls_;
@@ -176,7 +178,7 @@ class WebHost final : public Host {
         machine_->keyboard().Type(key->key);
         if (--key->count == 0) head_.reset();
         emptyPolls_ = 0;
-        return true;
+        return;
       }
       const Step directive = std::move(*step);
       head_.reset();
@@ -184,14 +186,16 @@ class WebHost final : public Host {
         TypeAll(*ahead);
       } else if (const auto* wait = std::get_if<WaitTicks>(&directive); wait && wait->ticks > 0) {
         waitingUntilMs_ = clockMs_ + TicksToMs(wait->ticks);
-        return true;
+        return;
       } else {
         Dump(directive);
       }
     }
-    if (kind == KeyRead::kPoll && emptyPolls_ < kIdlePolls) return true;
+    if (kind == KeyRead::kPoll && emptyPolls_ < kIdlePolls) return;
     EndScript();
-    return false;
+    // The page sees the screen as the harness's at-end dumps show it before
+    // the program goes on.
+    SleepFrame(NowMs());
   }
 
   // From here on the clock is real, going on from the script's time, and
