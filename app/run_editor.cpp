@@ -11,14 +11,11 @@ namespace zumbrix {
 int RunEditor(platform::Machine& machine, const RunOptions& options) {
   services::Services services(machine);
   Editor editor(services);
-  if (options.running) options.running(&editor.st);
   try {
     const int code = editor.Run(options.picture);
-    if (options.running) options.running(nullptr);
     if (options.finished) options.finished(editor.st);
     return code;
   } catch (const platform::RunStopped& stop) {
-    if (options.running) options.running(nullptr);
     if (options.finished) options.finished(editor.st);
     if (stop.byPerson && !editor.st.pictures.PictureSaved) {
       std::ostream& out = options.notices ? *options.notices : std::cerr;

@@ -21,10 +21,6 @@ struct RunOptions {
   // Where the run says where it kept a picture left unsaved (standard error
   // when not given).
   std::ostream* notices = nullptr;
-  // When given, is shown the editor's state as the run starts, and nullptr
-  // as it ends: a host the person can end from outside the run (a web page
-  // closed) keeps an unsaved picture through it.
-  std::function<void(const EditorState*)> running{};
 };
 
 // Runs the editor on the machine from its first step until it ends; returns

@@ -1,7 +1,6 @@
 // The program's entry in a web page (built only for the web): the editor on
 // the web host, with the drive the page keeps in the browser, and the calls
-// the page makes of its own: files put into the drive, and the picture kept
-// when the page is closed with it unsaved.
+// the page makes of its own: files put into the drive.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -25,8 +24,6 @@ namespace {
 
 using namespace zumbrix;
 
-const EditorState* editorState = nullptr;
-
 // A string the page takes over (and frees).
 char* ToPage(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -36,7 +33,11 @@ char* ToPage(const std::string& text) {
 
 // "ok NAME" for a file written into the drive as NAME, "error MESSAGE" else.
 char* Answer(int failure, const std::string& name) {
-  if (failure != 0) return ToPage("error " + std::string(services::FailureMessage(failure)));
+  if (failure != 0) {
+    const std::string_view message = services::FailureMessage(failure);
+    return ToPage("error " +
+                  (message.empty() ? "failure " + std::to_string(failure) : std::string(message)));
+  }
   return ToPage("ok " + name);
 }
 
@@ -95,15 +96,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* zumbrix_put_image(const char* fileName,
   return Answer(machine->disk().WriteFile(name, bytes), name);
 }
 
-// The page is being closed: a picture not saved is kept in the drive as
-// ZUMBRnnn.PIC, as the window keeps it. Returns its name, or "".
-extern "C" EMSCRIPTEN_KEEPALIVE char* zumbrix_keep_picture() {
-  platform::Machine* machine = platform::web::RunningMachine();
-  if (!machine || !editorState || editorState->pictures.PictureSaved) return ToPage("");
-  std::string why;
-  return ToPage(KeepPicture(*machine, *editorState, why));
-}
-
 int main() {
   platform::web::Options options;
   if (char* script = zumbrix_page_script()) {
@@ -116,8 +108,7 @@ int main() {
     const std::string title = "Zumbrix - unsaved picture kept in " + kept;
     zumbrix_page_title(title.c_str());
   }
-  RunOptions run;
-  run.running = [](const EditorState* state) { editorState = state; };
+  const RunOptions run;
   const int status = platform::web::RunWeb(
       options, [&run](platform::Machine& machine) { return RunEditor(machine, run); });
   zumbrix_page_ended(status);

@@ -49,7 +49,26 @@
       return zumbrix.idle ? Promise.resolve() : new Promise((resolve) => idleWaiters.push(resolve));
     },
     notice: showNotice,
-    files: driveFiles,
+    // The drive's files, and one file's bytes (null when there is none).
+    files: () => driveFiles(),
+    file(name) {
+      try {
+        return FS.readFile(DRIVE + '/' + name);
+      } catch (error) {
+        return null;
+      }
+    },
+    // Resolves when IndexedDB holds the drive as the program has it.
+    driveSynced() {
+      return new Promise((resolve) => {
+        const look = () => {
+          if (!changed.size && !syncing) return resolve();
+          syncDrive();
+          setTimeout(look, 10);
+        };
+        look();
+      });
+    },
     audio: null,
   };
   window.zumbrix = zumbrix;
@@ -540,13 +559,19 @@
 
   // ---- Closing the page --------------------------------------------------------
 
-  // A picture not saved is kept as ZUMBRnnn.PIC, as the window keeps it.
+  // The run ends as the window's does when it is closed: the program is
+  // given its turn at once, and a picture not saved is kept as ZUMBRnnn.PIC.
   window.addEventListener('pagehide', () => {
-    if (!Module) return;
-    const name = Module._zumbrix_keep_picture();
-    Module._free(name);
+    if (!Module || zumbrix.ended !== null) return;
+    Module._zumbrix_stop();
+    resume();
     stashUnsynced();
     syncDrive();
+  });
+  // A page kept by the browser to come back to has ended its run: it starts
+  // again.
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted) location.reload();
   });
 
   // ---- Start -------------------------------------------------------------------

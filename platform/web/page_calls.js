@@ -2,6 +2,14 @@
 // the program as an Emscripten library. Each hands over to the page object
 // the page gave the module (web/page.js), which does the work.
 mergeInto(LibraryManager.library, {
+  // A file synced to the disk: the drive is a folder in memory that the page
+  // puts into IndexedDB itself at the program's next turn, all its changes in
+  // one transaction. (Emscripten's own fsync would give the browser its turn
+  // inside the call, which a call the page makes of the program, while the
+  // program waits for a key, cannot do.)
+  fd_sync: function (fd) {
+    return 0;
+  },
   zumbrix_page_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
       Module['page'].sleep(ms, wakeUp);

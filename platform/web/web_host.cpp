@@ -87,7 +87,7 @@ class WebHost final : public Host {
       const double now = NowMs();
       if (now >= ms) return;
       if (now - lastReadMs_ >= kBusyMs && now >= nextFrameMs_) Frame(now);
-      zumbrix_page_sleep(std::min(ms, nextFrameMs_ > now ? nextFrameMs_ : now + kFrameMs) - now);
+      Sleep(std::min(ms, nextFrameMs_ > now ? nextFrameMs_ : now + kFrameMs) - now);
     }
   }
 
@@ -161,6 +161,9 @@ class WebHost final : public Host {
 
   const Adapter& Screen() const { return machine_->adapter(); }
 
+  // The page is going away: the run stops as soon as the program has its turn.
+  void Stop() { stopAsked_ = true; }
+
  private:
   // One empty read of a scripted run, by the harness's rules. When the script
   // is used up and the program waits for a key, the page's keys take over.
@@ -222,14 +225,18 @@ class WebHost final : public Host {
     const double real = zumbrix_page_now();
     if (real - lastTurnMs_ < kScriptSliceMs) return;
     Frame(NowMs());
-    zumbrix_page_sleep(0);
+    Sleep(0);
     lastTurnMs_ = zumbrix_page_now();
   }
 
   // Until the next frame is due, or a key or the page wakes the program.
-  void SleepFrame(double now) {
-    const double left = std::max(1.0, nextFrameMs_ - now);
-    zumbrix_page_sleep(left);
+  void SleepFrame(double now) { Sleep(std::max(1.0, nextFrameMs_ - now)); }
+
+  // The browser's turn. The page being closed ends the run there, as a
+  // person closing the window does: a picture not saved is kept.
+  void Sleep(double ms) {
+    zumbrix_page_sleep(ms);
+    if (stopAsked_) throw RunStopped{0, true};
   }
 
   Step* Head() {
@@ -299,6 +306,7 @@ class WebHost final : public Host {
   bool keyTaken_ = false;
   bool idleSaid_ = false;
   bool firstFrame_ = false;
+  bool stopAsked_ = false;
   double lastReadMs_ = 0;
   double nextFrameMs_ = 0;
   std::deque<std::string> held_;
@@ -408,6 +416,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zumbrix_key(const char* code, const char* ke
   const bool ours = !keys.empty() || press.action != KeyAction::kNothing;
   if (running && !keys.empty()) running->PersonTyped(std::move(keys));
   return ours ? 1 : 0;
+}
+
+// The page is being closed: the run ends at once (the page then lets the
+// program have its turn), keeping a picture not saved as ZUMBRnnn.PIC.
+extern "C" EMSCRIPTEN_KEEPALIVE void zumbrix_stop() {
+  using zumbrix::platform::web::running;
+  if (running) running->Stop();
 }
 
 // The 16384 bytes of display memory of the run in the page.
