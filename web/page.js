@@ -202,7 +202,9 @@
   // A square wave from `startMs` to `endMs` of the program's clock (now
   // `nowMs`), with short ramps at its ends as the window's speaker has.
   function playTone(hz, startMs, endMs, nowMs, rampMs) {
-    if (!audio || audio.context.state !== 'running') return;
+    // A context just made by the first key may not run yet: what is
+    // scheduled on it plays as soon as it does.
+    if (!audio) return;
     const context = audio.context;
     const now = context.currentTime;
     const ramp = rampMs / 1000;
@@ -233,7 +235,7 @@
   }
 
   function playBell() {
-    if (!audio || audio.context.state !== 'running') return;
+    if (!audio) return;
     const context = audio.context;
     const oscillator = context.createOscillator();
     oscillator.type = 'square';
