@@ -38,7 +38,9 @@
     trace: [],
     error: null,
     ended: null,
-    firstFrameMs: null,
+    firstFrameMs: null,  // since navigation
+    runMs: null,  // when the program started
+    scriptMs: null,  // from then until idle
     // The 16384 bytes of display memory.
     memory() {
       const at = Module && Module._zumbrix_memory();
@@ -123,6 +125,7 @@
       // The screen as the harness's at-end dumps show it: after this the
       // clock is real, and a cursor the program blinks may show.
       zumbrix.memoryAtIdle = zumbrix.memory();
+      zumbrix.scriptMs = performance.now() - zumbrix.runMs;
       zumbrix.idle = true;
       idleWaiters.splice(0).forEach((resolve) => resolve());
     },
@@ -316,26 +319,78 @@
 
   // ---- The drive ---------------------------------------------------------------
 
-  // Every change to the drive is put into IndexedDB at the program's next
-  // turn, all of it in one transaction: a save is there whole or not at all.
+  // The drive is a folder of the program's memory, kept in IndexedDB: one
+  // record a file or folder, keyed by its path in the drive. Every change is
+  // put there at the program's next turn, all the changes of a turn in one
+  // transaction: a save is there whole or not at all.
+  const DB_NAME = 'zumbrix-drive';
+  const FILES = 'files';
   const changed = new Set();
   let syncing = null;  // the paths of the sync under way
+  let syncTold = false;
+
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+
+  // Read while the program is still loading.
+  const database = new Promise((resolve, reject) => {
+    const open = indexedDB.open(DB_NAME, 1);
+    open.onupgradeneeded = () => open.result.createObjectStore(FILES);
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  const kept = database.then((db) => {
+    const store = db.transaction(FILES, 'readonly').objectStore(FILES);
+    return Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+  });
 
   function driveChanged(path) {
     if (typeof path === 'string' && path.startsWith(DRIVE + '/')) changed.add(path);
+  }
+
+  // What is at `path` now, as its record; null when nothing is.
+  function record(path) {
+    try {
+      const stat = FS.stat(path);
+      if (FS.isDir(stat.mode)) return {folder: true};
+      if (FS.isFile(stat.mode)) return {data: FS.readFile(path), mtime: stat.mtime.getTime()};
+    } catch (error) {
+      // Gone.
+    }
+    return null;
   }
 
   function syncDrive() {
     if (!FS || syncing || !changed.size) return;
     syncing = new Set(changed);
     changed.clear();
-    FS.syncfs(false, (error) => {
-      const done = syncing;
+    const done = (error) => {
+      const paths = syncing;
       syncing = null;
-      if (error) done.forEach((path) => changed.add(path));
-      else if (!changed.size) localStorage.removeItem(STASH);
+      if (error) {
+        paths.forEach((path) => changed.add(path));
+        if (!syncTold) showNotice(`The drive could not be kept in this browser: ${error.message || error}`);
+        syncTold = true;
+      } else if (!changed.size) {
+        localStorage.removeItem(STASH);
+      }
       if (changed.size) setTimeout(syncDrive, error ? 1000 : 0);
-    });
+    };
+    database.then((db) => {
+      const transaction = db.transaction(FILES, 'readwrite');
+      const store = transaction.objectStore(FILES);
+      for (const path of syncing) {
+        const key = path.slice(DRIVE.length + 1);
+        const now = record(path);
+        if (now) store.put(now, key); else store.delete(key);
+      }
+      transaction.oncomplete = () => done(null);
+      transaction.onabort = () => done(transaction.error || new Error('not written'));
+    }).catch(done);
   }
 
   // Tells every change of the drive's files, whoever makes it.
@@ -350,7 +405,11 @@
     };
     wrap('rename', (a) => {
       offerPrintedPage(a[1]);
-      return [a[0], a[1]];
+      const paths = [a[0], a[1]];
+      // A folder moved moves all it holds.
+      if (record(a[1])?.folder)
+        for (const file of driveFiles(a[1], true)) paths.push(file.path, a[0] + file.path.slice(a[1].length));
+      return paths;
     });
     wrap('unlink', (a) => [a[0]]);
     wrap('rmdir', (a) => [a[0]]);
@@ -434,26 +493,46 @@
     Module = module;
     FS = module.FS;
     FS.mkdir(DRIVE);
-    FS.mount(FS.filesystems.IDBFS, {}, DRIVE);
     module.addRunDependency('drive');
-    FS.syncfs(true, (error) => {
-      if (error) showNotice('The drive kept in this browser could not be read: ' + error);
+    kept.then(([keys, records]) => {
+      const order = keys.map((key, i) => [key, records[i]]).sort(([a], [b]) => (a < b ? -1 : 1));
+      for (const [key, entry] of order) {
+        const path = DRIVE + '/' + key;
+        try {
+          if (entry.folder) {
+            FS.mkdir(path);
+          } else {
+            FS.writeFile(path, entry.data);
+            FS.utime(path, entry.mtime, entry.mtime);
+          }
+        } catch (error) {
+          // A record whose folder is gone: left out.
+        }
+      }
+    }).catch((error) => {
+      showNotice(`The drive kept in this browser could not be read: ${error.message || error}`);
+    }).finally(() => {
       restoreStash();
       watchDrive();
+      zumbrix.runMs = performance.now();
       module.removeRunDependency('drive');
     });
   }
 
   // The drive's files, as [{path, name, size}], folders first walked into.
-  function driveFiles(folder = DRIVE) {
+  function driveFiles(folder = DRIVE, all = false) {
     const files = [];
     if (!FS) return files;
     for (const name of FS.readdir(folder).sort()) {
-      if (name === '.' || name === '..' || name.startsWith(TEMPORARY)) continue;
+      if (name === '.' || name === '..' || (!all && name.startsWith(TEMPORARY))) continue;
       const path = folder + '/' + name;
       const stat = FS.stat(path);
-      if (FS.isDir(stat.mode)) files.push(...driveFiles(path));
-      else if (FS.isFile(stat.mode)) files.push({path, name: path.slice(DRIVE.length + 1), size: stat.size});
+      if (FS.isDir(stat.mode)) {
+        if (all) files.push({path, name, size: 0});
+        files.push(...driveFiles(path, all));
+      } else if (FS.isFile(stat.mode)) {
+        files.push({path, name: path.slice(DRIVE.length + 1), size: stat.size});
+      }
     }
     return files;
   }

@@ -3,7 +3,7 @@
 # Debian's Emscripten and Chromium, Node.js and npm, and the npm driver of the
 # browser tests (web/node_modules, from package-lock.json). Then builds the
 # page of BUILD_DIR (default build/release, configured by tools/setup.sh):
-# BUILD_DIR/web/site. Usage: web/setup.sh [BUILD_DIR]
+# BUILD_DIR/web-page/site. Usage: web/setup.sh [BUILD_DIR]
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

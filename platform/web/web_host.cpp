@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -38,7 +39,8 @@ constexpr int kIdlePolls = 2000;
 constexpr double kEmptyReadMs = 1.0;
 // While a script types, the browser gets its turn at least this often (ms of
 // real time): the page stays alive and shows the screen as it goes.
-constexpr double kScriptSliceMs = 40.0;
+constexpr double kScriptSliceMs = 100.0;
+constexpr int kReadsBetweenLooks = 256;
 // As the window paces itself: a frame every display refresh; after a key,
 // this many empty polls run at full speed, then kPollsPerFrame a frame; a
 // program busy on tones for kBusyMs shows frames in its waits too.
@@ -46,6 +48,9 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kBurstPolls = 2000;
 constexpr int kPollsPerFrame = 64;
 constexpr double kBusyMs = 100.0;
+// A program waiting for a key on a screen where nothing blinks is looked at
+// this often all the same.
+constexpr double kQuietWaitMs = 1000.0;
 
 std::uint32_t Rgba(Rgb p) {
   // Bytes R, G, B, A in memory, as a canvas takes them.
@@ -115,11 +120,11 @@ class WebHost final : public Host {
       ++framePolls_;
     }
     if (!idleSaid_ && (kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls)) SayIdle();
-    if (kind == KeyRead::kWait) {
-      SleepFrame(now);
-    } else if (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame) {
-      SleepFrame(now);
-    }
+    // A program waiting for a key changes nothing on the screen by itself,
+    // and one polling changes it only when its cursor blinks: the page
+    // wakes it for that, or for a key.
+    if (kind == KeyRead::kWait || (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame))
+      Sleep(std::max(1.0, UntilSomethingChanges(kind, now) - now));
   }
 
   void Trace(std::string_view event) override {
@@ -222,6 +227,10 @@ class WebHost final : public Host {
   // While a script types: the browser's turn now and then, with the screen
   // as it is.
   void TakeTurnNowAndThen() {
+    // Reading the page's clock costs a call out of the program: a look at
+    // every so many reads is often enough.
+    if (++readsSinceLook_ < kReadsBetweenLooks) return;
+    readsSinceLook_ = 0;
     const double real = zumbrix_page_now();
     if (real - lastTurnMs_ < kScriptSliceMs) return;
     Frame(NowMs());
@@ -231,6 +240,19 @@ class WebHost final : public Host {
 
   // Until the next frame is due, or a key or the page wakes the program.
   void SleepFrame(double now) { Sleep(std::max(1.0, nextFrameMs_ - now)); }
+
+  // When what the program shows may next change without a key: the text
+  // screen's blink, or a cursor the polling program blinks itself; a
+  // graphics screen waiting for a key, never.
+  double UntilSomethingChanges(KeyRead kind, double now) const {
+    if (kind == KeyRead::kWait && machine_->adapter().mode != 0) return now + kQuietWaitMs;
+    const BlinkPhase phase = BlinkPhaseAt(now);
+    for (double at = std::floor(now / kFrameMs) + 1;; ++at) {
+      const BlinkPhase next = BlinkPhaseAt(at * kFrameMs);
+      if (next.cursorShown != phase.cursorShown || next.charactersShown != phase.charactersShown)
+        return at * kFrameMs;
+    }
+  }
 
   // The browser's turn. The page being closed ends the run there, as a
   // person closing the window does: a picture not saved is kept.
@@ -270,15 +292,20 @@ class WebHost final : public Host {
   void Frame(double now) {
     const Adapter& adapter = machine_->adapter();
     const BlinkPhase phase = BlinkPhaseAt(now);
+    // Only the text screen blinks.
+    const bool blinks = adapter.mode == 0;
     if (!rendered_ || !SameScreen(adapter, *rendered_) ||
-        phase.charactersShown != renderedPhase_.charactersShown ||
-        phase.cursorShown != renderedPhase_.cursorShown) {
+        (blinks && (phase.charactersShown != renderedPhase_.charactersShown ||
+                    phase.cursorShown != renderedPhase_.cursorShown))) {
       RenderScreen(adapter, phase, std::span<Rgb, kScreenWidth * kScreenHeight>(rgb_));
-      std::transform(rgb_.begin(), rgb_.end(), rgba_.begin(), Rgba);
-      zumbrix_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
       rendered_ = adapter;
       renderedPhase_ = phase;
-      firstFrame_ = true;
+      if (rgb_ != shown_ || !firstFrame_) {
+        shown_ = rgb_;
+        std::transform(rgb_.begin(), rgb_.end(), rgba_.begin(), Rgba);
+        zumbrix_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
+        firstFrame_ = true;
+      }
     }
     keyTaken_ = false;
     framePolls_ = 0;
@@ -300,6 +327,7 @@ class WebHost final : public Host {
   double clockMs_ = 0;
   double realAtMs_ = 0;
   double lastTurnMs_ = 0;
+  int readsSinceLook_ = 0;
   std::optional<double> waitingUntilMs_;
   int emptyPolls_ = 0;
   int framePolls_ = 0;
@@ -311,6 +339,7 @@ class WebHost final : public Host {
   double nextFrameMs_ = 0;
   std::deque<std::string> held_;
   std::vector<Rgb> rgb_ = std::vector<Rgb>(kScreenWidth * kScreenHeight);
+  std::vector<Rgb> shown_;  // on the page
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::optional<Adapter> rendered_;
   BlinkPhase renderedPhase_;

@@ -12,7 +12,7 @@ import {serve} from '../serve.mjs';
 
 const run = promisify(execFile);
 
-export const site = process.env.ZUMBRIX_WEB_SITE ?? resolve('build/release/web/site');
+export const site = process.env.ZUMBRIX_WEB_SITE ?? resolve('build/release/web-page/site');
 export const nativeProgram = process.env.ZUMBRIX_BINARY ?? resolve('build/release/zumbrix');
 export const resources = process.env.ZUMBRIX_RESOURCES ?? resolve('build/release/resources');
 
