@@ -7,10 +7,10 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/memory_image.h"
-#include "platform/picture_convert.h"
-#include "platform/png.h"
-#include "platform/whole_file.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/picture_convert.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
 
 namespace zumbrix {
 
@@ -19,13 +19,25 @@ namespace {
 // A PNG may be large; a picture file is read no further than its size.
 constexpr std::size_t kMaxInputBytes = 256u * 1024 * 1024;
 
-std::string Reason(int error) {
+}  // namespace
+
+std::string FileError(int error) {
   if (error == EINVAL) return "not a regular file";
   if (error == EFBIG) return "too large";
   return std::strerror(error);
 }
 
-}  // namespace
+std::optional<platform::PictureBits> PictureOfFile(std::span<const std::uint8_t> bytes,
+                                                   std::uintmax_t size) {
+  const auto header = platform::ReadMemoryImageHeader(bytes);
+  if (!header || !platform::IsPictureFile(*header, size) ||
+      bytes.size() < platform::kMemoryImageHeaderBytes + header->length)
+    return std::nullopt;
+  std::array<std::uint8_t, platform::kDisplayBytes> memory{};
+  std::copy_n(bytes.begin() + platform::kMemoryImageHeaderBytes, header->length,
+              memory.begin() + header->offset);
+  return platform::PictureOf(memory);
+}
 
 int Convert(const ConvertOptions& options, std::ostream& errors) {
   const auto fail = [&](const std::filesystem::path& file, const std::string& why) {
@@ -34,18 +46,14 @@ int Convert(const ConvertOptions& options, std::ostream& errors) {
   };
   std::vector<std::uint8_t> input;
   if (const int error = platform::ReadHostFile(options.in, kMaxInputBytes, input))
-    return fail(options.in, "cannot read it: " + Reason(error));
+    return fail(options.in, "cannot read it: " + FileError(error));
 
   std::vector<std::uint8_t> output;
-  if (platform::IsPictureFile(input)) {
-    const auto header = *platform::ReadMemoryImageHeader(input);
-    std::array<std::uint8_t, platform::kDisplayBytes> memory{};
-    std::copy_n(input.begin() + platform::kMemoryImageHeaderBytes, header.length,
-                memory.begin() + header.offset);
-    const platform::PictureBits picture = platform::PictureOf(memory);
-    output = options.display ? platform::EncodePng(platform::DisplayPixels(picture, options.colour),
-                                                   platform::kScreenWidth, platform::kDisplayHeight)
-                             : platform::EncodePng(picture);
+  if (const auto picture = PictureOfFile(input, input.size())) {
+    output = options.display
+                 ? platform::EncodePng(platform::DisplayPixels(*picture, options.colour),
+                                       platform::kScreenWidth, platform::kDisplayHeight)
+                 : platform::EncodePng(*picture);
     if (output.empty()) return fail(options.out, "cannot encode the PNG");
   } else if (platform::IsPng(input)) {
     platform::GreyImage image;
@@ -59,7 +67,7 @@ int Convert(const ConvertOptions& options, std::ostream& errors) {
     return fail(options.in, "neither a PNG nor a picture file");
   }
   if (const int error = platform::WriteWholeFile(options.out, output))
-    return fail(options.out, "cannot write it: " + Reason(error));
+    return fail(options.out, "cannot write it: " + FileError(error));
   return 0;
 }
 

@@ -1,8 +1,14 @@
 // zumbrix convert: picture files to PNG and PNG images to picture files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/files/picture_convert.h"
 
 namespace zumbrix {
 
@@ -17,5 +23,14 @@ struct ConvertOptions {
 // Converts by what `in` is: a picture file becomes a PNG, a PNG becomes a
 // picture file. Returns the exit status: 0, or 1 with one line on `errors`.
 int Convert(const ConvertOptions& options, std::ostream& errors);
+
+// The picture a picture file holds, from the file's first bytes (its header
+// and block at least) and its size; none when the file is not a picture file.
+std::optional<platform::PictureBits> PictureOfFile(std::span<const std::uint8_t> bytes,
+                                                   std::uintmax_t size);
+
+// What an errno from reading or writing a file named on the command line
+// means, in the words of an error line.
+std::string FileError(int error);
 
 }  // namespace zumbrix

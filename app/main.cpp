@@ -6,22 +6,26 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
-#include "platform/disk.h"
+#include "app/thumbnail.h"
+#include "hub/version.h"
+#include "platform/dos/disk.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/whole_file.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
-#include "platform/memory_image.h"
-#include "platform/program_exec.h"
-#include "platform/whole_file.h"
+#include "platform/process/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
 #endif
@@ -80,7 +84,8 @@ std::string StartPicture(const fs::path& file, const fs::path& drive, const fs::
   std::vector<std::uint8_t> bytes;
   std::uintmax_t size = 0;
   if (!disk.CanOpenForReading(name) ||
-      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) != 0) {
+      disk.ReadFile(name, bytes, zumbrix::platform::kMostMemoryImageBytes, &size) !=
+          zumbrix::platform::DosError::kNone) {
     why = "it cannot be opened";
     return {};
   }
@@ -110,43 +115,77 @@ bool ReadKeyFile(const std::string& file, std::string& text) {
   return false;
 }
 
+// A whole number written in decimal digits alone (CLI11 would take 0x3 or
+// 0b11 as numbers too, and 010 as eight): leading zeros are dropped.
+const CLI::Validator kDecimal(
+    [](std::string& value) {
+      const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      if (!digits) return "not a whole number in decimal digits: " + value;
+      value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+      return std::string();
+    },
+    "");
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Zumbrix: a keyboard-driven editor for one 640 x 200 picture", "zumbrix"};
   app.footer(
       "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
-      "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert.");
-  app.set_version_flag("--version", std::string("zumbrix ") + ZUMBRIX_VERSION);
+      "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert, "
+      "zumbrix thumbnail --help for thumbnail.");
+  app.set_version_flag("--version", "zumbrix " + zumbrix::hub::FullVersion());
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
   int scale = 3;
   bool mute = false;
   app.add_flag("--headless", headless, "run without a window, keys from a script");
-  app.add_option("--keys", keys, "the key script, as one argument");
+  app.add_option("--keys", keys, "the key script, as one argument")->type_name("SCRIPT");
   app.add_option("--keys-file", keysFile,
-                 "the key script read from FILE (-: standard input), at most 16 MiB");
+                 "the key script read from FILE (-: standard input), at most 16 MiB")
+      ->type_name("FILE");
   app.add_option("--drive", drive, "the folder that is the program's current directory")
+      ->type_name("DIR")
       ->capture_default_str();
-  app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008");
-  app.add_option("--trace", trace, "write the event log to FILE (-: standard output)");
-  app.add_option("--at-end", atEnd, "directives ({shot}, {mem}, {text}) run when the run ends");
+  app.add_option("--resources", resources, "the folder holding ZUMB.001 to ZUMB.008")
+      ->type_name("DIR");
+  app.add_option("--trace", trace, "write the event log to FILE (-: standard output)")
+      ->type_name("FILE");
+  app.add_option("--at-end", atEnd, "directives ({shot}, {mem}, {text}) run when the run ends")
+      ->type_name("DIRECTIVES");
   app.add_option("--printer", printer,
                  "hand each printed page, a PNG, to CMD on its standard input (CMD is split into "
                  "words and run without a shell); by default pages are ZUMBP001.PNG ... in the "
-                 "drive");
-  app.add_option("--scale", scale, "the window's start size, in multiples of 640 x 480")
-      ->check(CLI::Range(1, 8));
+                 "drive")
+      ->type_name("CMD")
+      ->check(CLI::Validator(
+          [](std::string& command) {
+            const bool blank = command.find_first_not_of(" \t") == std::string::npos;
+            return blank ? std::string("the printer command is empty") : std::string();
+          },
+          ""));
+  app.add_option("--scale", scale,
+                 "the window's start size: N times 640 x 480, N a whole number from 1 to 8")
+      ->type_name("N")
+      ->transform(kDecimal)
+      ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--mute", mute, "silence the window's speaker");
   std::string picture;
   app.add_option("picture", picture,
                  "a picture file to start with, as if loaded from the menu; its folder is the "
-                 "drive unless --drive says otherwise");
+                 "drive unless --drive says otherwise")
+      ->type_name("FILE");
   zumbrix::ConvertOptions convert;
   CLI::App* converting = app.add_subcommand(
       "convert", "convert IN to OUT: a picture file to a PNG, or a PNG to a picture file");
-  converting->add_option("in", convert.in, "a picture file or a PNG image")->required();
-  converting->add_option("out", convert.out, "the file to write, whole or not at all")->required();
+  converting->add_option("in", convert.in, "a picture file or a PNG image")
+      ->type_name("IN")
+      ->required();
+  converting->add_option("out", convert.out, "the file to write, whole or not at all")
+      ->type_name("OUT")
+      ->required();
   converting->footer(
       "What IN is comes from its contents, not its name. Errors: one line, exit status 1. See "
       "zumbrix(1).");
@@ -154,19 +193,41 @@ int main(int argc, char** argv) {
       converting->add_flag("--display", convert.display,
                            "picture to PNG: as the window shows it, 640 x 480 in the foreground "
                            "colour, instead of the 640 x 200 picture in 1-bit grey");
-  converting->add_option("--colour", convert.colour, "the foreground colour of --display")
-      ->check(CLI::Range(1, 15))
+  converting
+      ->add_option("--colour", convert.colour,
+                   "the foreground colour of --display, N a colour number from 1 to 15")
+      ->type_name("N")
+      ->transform(kDecimal)
+      ->check(CLI::Range(1, 15).description(""))
       ->capture_default_str()
       ->needs(display);
   CLI::Option* threshold = converting
                                ->add_option("--threshold", convert.threshold,
-                                            "PNG to picture: grey from N up (0-255) is foreground")
-                               ->check(CLI::Range(0, 255))
+                                            "PNG to picture: grey from N up is foreground, N "
+                                            "from 0 to 255")
+                               ->type_name("N")
+                               ->transform(kDecimal)
+                               ->check(CLI::Range(0, 255).description(""))
                                ->capture_default_str();
   converting
       ->add_flag("--dither", convert.dither,
                  "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold")
       ->excludes(threshold);
+  zumbrix::ThumbnailOptions thumbnail;
+  CLI::App* thumbnailing = app.add_subcommand(
+      "thumbnail", "write a small PNG of the picture file IN to OUT, as file managers show it");
+  thumbnailing
+      ->add_option("--size", thumbnail.size,
+                   "the most pixels on the long side; the picture is shown at 4:3, at most "
+                   "640 x 480")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()))
+      ->capture_default_str();
+  thumbnailing->add_option("in", thumbnail.in, "a picture file")->required();
+  thumbnailing->add_option("out", thumbnail.out, "the PNG to write, whole or not at all")
+      ->required();
+  thumbnailing->footer(
+      "Errors (IN not a picture file, OUT not written): one line, exit status 1, nothing "
+      "written. See zumbrix(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -179,6 +240,7 @@ int main(int argc, char** argv) {
   }
 
   if (*converting) return zumbrix::Convert(convert, std::cerr);
+  if (*thumbnailing) return zumbrix::MakeThumbnail(thumbnail, std::cerr);
 
   zumbrix::platform::headless::Options options;
   if (!picture.empty() && app.count("--drive") == 0) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/failure_numbers.h"
-#include "platform/memory_image.h"
-#include "platform/picture_convert.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/picture_convert.h"
 #include "services/failure.h"
 
 namespace zumbrix {
@@ -53,7 +52,8 @@ std::string KeepPicture(platform::Machine& machine, const EditorState& state, st
   const auto memory = platform::DisplayMemoryOf(picture);
   const auto bytes = platform::MemoryImage(memory, 0, platform::kDisplayBytes);
   std::string name;
-  if (const int failure = machine.disk().WriteNewFile(KeptPictureName, kLastKept, bytes, name)) {
+  if (const int failure = services::FailureOf(
+          machine.disk().WriteNewFile(KeptPictureName, kLastKept, bytes, name))) {
     why = std::string(services::FailureMessage(failure));
     return {};
   }

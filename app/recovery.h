@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/disk.h"
-#include "platform/machine.h"
 #include "hub/editor_state.h"
+#include "platform/dos/disk.h"
+#include "platform/pc/machine.h"
 
 namespace zumbrix {
 

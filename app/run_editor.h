@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/machine.h"
 #include "hub/editor_state.h"
+#include "platform/pc/machine.h"
 
 namespace zumbrix {
 

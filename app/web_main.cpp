@@ -12,10 +12,10 @@
 
 #include "app/recovery.h"
 #include "app/run_editor.h"
-#include "platform/disk.h"
-#include "platform/memory_image.h"
-#include "platform/picture_convert.h"
-#include "platform/png.h"
+#include "platform/dos/disk.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/picture_convert.h"
+#include "platform/files/png.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_host.h"
 #include "services/failure.h"
@@ -32,11 +32,11 @@ char* ToPage(const std::string& text) {
 }
 
 // "ok NAME" for a file written into the drive as NAME, "error MESSAGE" else.
-char* Answer(int failure, const std::string& name) {
-  if (failure != 0) {
+char* Answer(platform::DosError error, const std::string& name) {
+  if (const int failure = services::FailureOf(error)) {
     const std::string_view message = services::FailureMessage(failure);
-    return ToPage("error " +
-                  (message.empty() ? "failure " + std::to_string(failure) : std::string(message)));
+    return ToPage("error " + (message.empty() ? "failure " + std::to_string(failure)
+                                              : std::string(message)));
   }
   return ToPage("ok " + name);
 }

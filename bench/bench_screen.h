@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "services/services.h"
 #include "tests/test_host.h"
 

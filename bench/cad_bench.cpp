@@ -37,7 +37,9 @@ void BM_CadPassFullBandAndCrossLines(benchmark::State& state) {
   screen.editor.st.cad.CadCursorStyle = cad::CadCursor::kCrossLines;
   AgainstMemcpy(state, screen, [&] {
     screen.Key();
-    benchmark::DoNotOptimize(cad::AwaitCadKey(screen.editor));
+    // The pass after an undo: the screen already shows the picture.
+    screen.editor.st.cad.NextEntry = cad::CadEntry::kPoll;
+    benchmark::DoNotOptimize(hub::AwaitKey(screen.editor, cad::CadModeLoop()));
   });
 }
 BENCHMARK(BM_CadPassFullBandAndCrossLines)->UseManualTime();
@@ -56,7 +58,7 @@ void BM_CircleToolPass(benchmark::State& state) {
   t.CircleAspect = 0.5f;
   AgainstMemcpy(state, screen, [&] {
     screen.Key();
-    benchmark::DoNotOptimize(cad::AwaitCircleKey(screen.editor));
+    benchmark::DoNotOptimize(hub::AwaitKey(screen.editor, cad::CircleToolLoop()));
   });
 }
 BENCHMARK(BM_CircleToolPass)->ArgName("radius")->Arg(25)->Arg(700)->Arg(32767)->UseManualTime();

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 #include "platform/window/display.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 // the picture proper.
 #pragma once
 
-#include <string>
+#include "hub/key_loop.h"
 
 namespace zumbrix {
 class Editor;
@@ -19,8 +19,15 @@ enum class CadCursor {
   kCrossLines = 2,  // dotted lines through the cursor across the whole screen
 };
 
+// Where the next pass of the loop begins: its two entries.
+enum class CadEntry {
+  kRedraw,  // the picture put back on the screen, then the polls
+  kPoll,    // straight to the polls: the screen already shows the picture
+};
+
 struct CadState {
   CadCursor CadCursorStyle = CadCursor::kCrosshair;
+  CadEntry NextEntry = CadEntry::kRedraw;
 
   bool operator==(const CadState&) const = default;
 };
@@ -29,9 +36,9 @@ struct CadState {
 // in PictureBuffer.
 void EnterCadMode(Editor& e);
 
-// The polls until a key comes, the preview (the rubber band, and the
-// crosshair or the cross lines) shown at every one; the preview is then
-// removed, so the screen shows exactly the picture again. Returns the key.
-std::string AwaitCadKey(Editor& e);
+// CAD mode's parts of the key loop: the preview (the rubber band, and the
+// crosshair or the cross lines) shown at every poll and removed once a key
+// came, so the screen shows exactly the picture again while the key acts.
+const hub::KeyLoop<Editor>& CadModeLoop();
 
 }  // namespace zumbrix::cad

@@ -4,6 +4,7 @@
 
 #include "draw/cursor.h"
 #include "hub/editor.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/screen.h"
 
@@ -27,16 +28,16 @@ void DrawToolCircle(Editor& e, double colour) {
   e.sv.DrawCircle(draw::CursorPoint(e), t.CircleRadius, colour, t.CircleAspect);
 }
 
-void ChangeRadius(Editor& e, const KeyHit& hit) {
-  CircleToolState& t = e.st.circleTool;
-  t.CircleRadius += hit.value;
+template <int Pixels>
+void ChangeRadius(Editor& e, const KeyHit&) {
+  e.st.circleTool.CircleRadius += Pixels;
 }
 
-// The row's value is the step in hundredths; the sum is taken in single
-// precision, so the steps' rounding gathers.
-void ChangeAspect(Editor& e, const KeyHit& hit) {
+// The sum is taken in single precision, so the steps' rounding gathers.
+template <int Hundredths>
+void ChangeAspect(Editor& e, const KeyHit&) {
   CircleToolState& t = e.st.circleTool;
-  const float step = static_cast<float>(hit.value) / 100.0f;
+  const float step = static_cast<float>(Hundredths) / 100.0f;
   t.CircleAspect = t.CircleAspect + step;
 }
 
@@ -45,13 +46,13 @@ void DrawIntoPicture(Editor& e, const KeyHit&) {
   hub::TakeScreen(e, e.st.pictures.PictureBuffer);
 }
 
-void Help(Editor& e, const KeyHit&) {
+void Help(Editor& e) {
   hub::ShowModeHelp(e, hub::HelpScreen::kCircleTool);
 }
 
 // The picture XORed with itself: the screen stays black while the tone
 // starts; the redraw that follows shows the picture again.
-void Cancel(Editor& e, const KeyHit&) {
+void Cancel(Editor& e) {
   hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   e.sv.Sound(10000, e.st.settings.SoundDuration());
 }
@@ -59,19 +60,41 @@ void Cancel(Editor& e, const KeyHit&) {
 // The vertical keys change the aspect, the horizontal ones the radius; the
 // digits step ten times as far as the cursor keys. Nothing else acts here.
 constexpr std::array<KeyRow<Editor>, 11> kCircleKeys{{
-    {.key = Is("2"), .action = ChangeAspect, .value = -10},
-    {.key = Is("4"), .action = ChangeRadius, .value = -10},
-    {.key = Is("6"), .action = ChangeRadius, .value = 10},
-    {.key = Is("8"), .action = ChangeAspect, .value = 10},
-    {.key = Is(" "), .action = DrawIntoPicture, .then = Then::kLeave},
-    // F1, and ";" typed alone.
-    {.key = EndsIn(';'), .action = Help},
-    {.key = Is("\x1b"), .action = Cancel, .then = Then::kLeave},
-    {.key = Extended('P'), .action = ChangeAspect, .value = -1},  // Down
-    {.key = Extended('K'), .action = ChangeRadius, .value = -1},  // Left
-    {.key = Extended('M'), .action = ChangeRadius, .value = 1},   // Right
-    {.key = Extended('H'), .action = ChangeAspect, .value = 1},   // Up
+    {.key = Is("2"), .action = ChangeAspect<-10>},
+    {.key = Is("4"), .action = ChangeRadius<-10>},
+    {.key = Is("6"), .action = ChangeRadius<10>},
+    {.key = Is("8"), .action = ChangeAspect<10>},
+    {.key = Is(kSpace), .action = DrawIntoPicture, .then = Then::kLeave},
+    {.key = EndsIn(scan::kF1), .action = Calls<Help>},
+    {.key = Is(kEsc), .action = Calls<Cancel>, .then = Then::kLeave},
+    {.key = Extended(scan::kDown), .action = ChangeAspect<-1>},
+    {.key = Extended(scan::kLeft), .action = ChangeRadius<-1>},
+    {.key = Extended(scan::kRight), .action = ChangeRadius<1>},
+    {.key = Extended(scan::kUp), .action = ChangeAspect<1>},
 }};
+
+// The preview goes on before the first poll and stays on until a key comes,
+// so every frame taken at a poll shows it: drawn in the background colour
+// and then in the foreground, the same pixels both times.
+void ShowCirclePreview(Editor& e) {
+  DrawToolCircle(e, 0);
+  DrawToolCircle(e, 1);
+}
+
+void TakeOffCirclePreview(Editor& e) {
+  hub::TakeOffPreview(e, e.st.pictures.PictureBuffer);
+}
+
+// The radius is at least 1 after every key.
+void KeepRadius(Editor& e) {
+  CircleToolState& t = e.st.circleTool;
+  if (t.CircleRadius < 1) t.CircleRadius = 1;
+}
+
+constexpr hub::KeyLoop<Editor> kCircleLoop{.keys = kCircleKeys,
+                                           .beginPass = ShowCirclePreview,
+                                           .takeOff = TakeOffCirclePreview,
+                                           .endPass = KeepRadius};
 
 }  // namespace
 
@@ -83,8 +106,7 @@ void CommitLine(Editor& e) {
   // The screen shows the picture alone when it is kept for the undo.
   hub::PutScreen(e, p.PictureBuffer, services::kCopy);
   hub::TakeScreen(e, p.UndoImage);
-  e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour,
-                std::nullopt, services::LineKind::kLine);
+  e.sv.DrawLine(draw::CursorPoint(e), draw::SegmentEndPoint(e), e.st.cursor.DrawColour);
   hub::TakeScreen(e, p.PictureBuffer);
 }
 
@@ -105,16 +127,8 @@ void CadUndo(Editor& e) {
   hub::PutScreen(e, p.PictureBuffer, services::kXor);
 }
 
-std::string AwaitCircleKey(Editor& e) {
-  // The preview goes on before the first poll and stays on until a key
-  // comes, so every frame taken at a poll shows it: drawn in the background
-  // colour and then in the foreground, the same pixels both times.
-  DrawToolCircle(e, 0);
-  DrawToolCircle(e, 1);
-  std::string key;
-  while (key.empty()) key = e.sv.PollKey();
-  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kAnd);
-  return key;
+const hub::KeyLoop<Editor>& CircleToolLoop() {
+  return kCircleLoop;
 }
 
 void CircleTool(Editor& e) {
@@ -127,11 +141,7 @@ void CircleTool(Editor& e) {
   p.UndoState = UndoSource::kUndoImage;
   hub::PutScreen(e, p.PictureBuffer, services::kCopy);
   hub::TakeScreen(e, p.UndoImage);
-  for (;;) {
-    if (HandleKey(kCircleKeys, e, AwaitCircleKey(e)) == Then::kLeave) return;
-    e.sv.FlushKeyboard();
-    if (t.CircleRadius < 1) t.CircleRadius = 1;
-  }
+  hub::RunKeyLoop(e, kCircleLoop);
 }
 
 }  // namespace zumbrix::cad

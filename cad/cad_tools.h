@@ -3,7 +3,7 @@
 // Each keeps the picture from before the change in UndoImage.
 #pragma once
 
-#include <string>
+#include "hub/key_loop.h"
 
 namespace zumbrix {
 class Editor;
@@ -37,10 +37,10 @@ void CommitLine(Editor& e);
 // new picture on the screen; with nothing to undo, only a low buzz.
 void CadUndo(Editor& e);
 
-// The circle tool's polls until a key comes, the preview circle shown at
-// every one; the preview is then removed, so the screen shows exactly the
-// picture again. Returns the key.
-std::string AwaitCircleKey(Editor& e);
+// The circle tool's parts of the key loop: the preview circle shown at every
+// poll and removed once a key came, so the screen shows exactly the picture
+// again while the key acts.
+const hub::KeyLoop<Editor>& CircleToolLoop();
 
 // Sizes a circle or ellipse around the cursor with its own keys and draws it
 // on Space, or cancels on Esc; either way the screen is to show the picture

@@ -8,6 +8,7 @@
 #include "draw/cursor.h"
 #include "hub/editor.h"
 #include "hub/function_keys.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/screen.h"
 
@@ -20,8 +21,7 @@ using services::Point;
 using services::LineKind;
 // A carried block pushed against the right or bottom edge comes to rest one
 // pixel short of it; an arrow key can still take it to the edge itself.
-constexpr int kPushedRight = 638, kPushedBottom = 198;
-constexpr int kRightmost = 639, kLowest = 199;
+constexpr int kPushedRight = services::kLastX - 1, kPushedBottom = services::kLastY - 1;
 
 Point At(int x, int y) {
   return {static_cast<double>(x), static_cast<double>(y)};
@@ -45,9 +45,9 @@ Outline PlaceOutline(Editor& e) {
   for (;;) {
     if (!b.BlockHeld) return {b.BlockAnchorX, b.BlockAnchorY, c.CursorX, c.CursorY};
     const Outline o{c.CursorX, c.CursorY, c.CursorX + b.BlockSpanX, c.CursorY + b.BlockSpanY};
-    if (o.x2 > kRightmost) {
+    if (o.x2 > services::kLastX) {
       c.CursorX = std::max(0, kPushedRight - b.BlockSpanX);
-    } else if (o.y2 > kLowest) {
+    } else if (o.y2 > services::kLastY) {
       c.CursorY = std::max(0, kPushedBottom - b.BlockSpanY);
     } else {
       return o;
@@ -88,14 +88,15 @@ void CopyBlock(Editor& e, const KeyHit&) {
   LiftBlock(e, std::nullopt);
 }
 
-// Ins, Del, "0", ".": the place is filled with the row's colour.
-void CutBlock(Editor& e, const KeyHit& hit) {
-  LiftBlock(e, hit.value);
+// Ins, Del, "0", ".": the place is filled with the colour.
+template <int Colour>
+void CutBlock(Editor& e, const KeyHit&) {
+  LiftBlock(e, Colour);
 }
 
-template <LineKind Kind>
-void DrawBox(Editor& e, const KeyHit& hit) {
-  DrawBetweenAnchorAndCursor(e, hit.value, Kind);
+template <LineKind Kind, int Colour>
+void DrawBox(Editor& e, const KeyHit&) {
+  DrawBetweenAnchorAndCursor(e, Colour, Kind);
 }
 
 // Space while carrying: the block replaces what is under it, both colours.
@@ -131,48 +132,53 @@ bool Carrying(const Editor& e) {
 
 // Every row is tested in this order with the same key; kEnd goes on with the
 // next pass, kLeave ends the tool. Plain "R" and "S" cut like Ins and Del.
-// Moves are limited at the top of the next pass.
+// Moves are limited at the start of the next pass.
 constexpr std::array<KeyRow<Editor>, 11> kKeysBeforeCursorKeys{{
-    {.key = Is("\r"),
+    {.key = Is(kEnter),
      .when = SelectingOnOtherPicture,
      .action = Calls<CaptureBlock>,
      .then = Then::kLeave},
-    {.key = Is("\r"), .when = Selecting, .action = CopyBlock},
+    {.key = Is(kEnter), .when = Selecting, .action = CopyBlock},
     // "0" or Ins cuts leaving colour 1, "." or Del colour 0.
-    {.key = Is("0").OrEndsIn('R'), .when = SelectingOwnPicture, .action = CutBlock, .value = 1},
-    {.key = Is(".").OrEndsIn('S'), .when = SelectingOwnPicture, .action = CutBlock, .value = 0},
+    {.key = Is("0").OrEndsIn(scan::kIns), .when = SelectingOwnPicture, .action = CutBlock<1>},
+    {.key = Is(".").OrEndsIn(scan::kDel), .when = SelectingOwnPicture, .action = CutBlock<0>},
     {.key = Is("*"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<LineKind::kBox>,
-     .value = 1,
+     .action = DrawBox<LineKind::kBox, 1>,
      .then = Then::kLeave},
     {.key = Is("/"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<LineKind::kBox>,
-     .value = 0,
+     .action = DrawBox<LineKind::kBox, 0>,
      .then = Then::kLeave},
     {.key = Is("+"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<LineKind::kFilledBox>,
-     .value = 1,
+     .action = DrawBox<LineKind::kFilledBox, 1>,
      .then = Then::kLeave},
     {.key = Is("-"),
      .when = SelectingOwnPicture,
-     .action = DrawBox<LineKind::kFilledBox>,
-     .value = 0,
+     .action = DrawBox<LineKind::kFilledBox, 0>,
      .then = Then::kLeave},
-    {.key = Is(" "), .when = Carrying, .action = PasteBlock, .then = Then::kLeave},
-    // F1, and ";" typed alone.
-    {.key = EndsIn(';'), .action = ShowBlockHelp},
-    {.key = Is("\x1b"), .action = Escape, .then = Then::kLeave},
+    {.key = Is(kSpace), .when = Carrying, .action = PasteBlock, .then = Then::kLeave},
+    {.key = EndsIn(scan::kF1), .action = ShowBlockHelp},
+    {.key = Is(kEsc), .action = Escape, .then = Then::kLeave},
 }};
 
 constexpr std::array<KeyRow<Editor>, 1> kKeysAfterCursorKeys{{
-    {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
+    {.key = Extended(scan::kF3), .action = Calls<hub::ChooseForegroundColour>},
 }};
 
 constexpr auto kBlockKeys = JoinRows(hub::kSoundSwitchRows, kDigitStepRows, kKeysBeforeCursorKeys,
                                      kCursorKeyRows, kKeysAfterCursorKeys);
+
+// The cursor kept on the screen and the outline put on before the polls; it
+// comes off before the key acts, so the picture never keeps it.
+void BeginBlockPass(Editor& e) {
+  ClampCursor(e);
+  PutBlockOutline(e);
+}
+
+constexpr hub::KeyLoop<Editor> kBlockLoop{
+    .keys = kBlockKeys, .beginPass = BeginBlockPass, .takeOff = TakeBlockOutlineOff};
 
 }  // namespace
 
@@ -186,17 +192,7 @@ void BlockTool(Editor& e) {
 }
 
 void BlockToolLoop(Editor& e) {
-  for (;;) {
-    ClampCursor(e);
-    // The outline goes on, the keyboard is polled while it shows, and it
-    // comes off before the key acts: the picture never keeps it.
-    PutBlockOutline(e);
-    std::string key;
-    while (key.empty()) key = e.sv.PollKey();
-    TakeBlockOutlineOff(e);
-    if (HandleKey(kBlockKeys, e, key) == Then::kLeave) return;
-    e.sv.FlushKeyboard();
-  }
+  hub::RunKeyLoop(e, kBlockLoop);
 }
 
 void CaptureBlock(Editor& e) {
@@ -226,7 +222,7 @@ void PutBlockOutline(Editor& e) {
 }
 
 void TakeBlockOutlineOff(Editor& e) {
-  hub::PutScreen(e, RestoreImage(e), services::kAnd);
+  hub::TakeOffPreview(e, RestoreImage(e));
 }
 
 }  // namespace zumbrix::draw

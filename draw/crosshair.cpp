@@ -47,14 +47,4 @@ std::string PollUnderCrosshair(Editor& e, CrosshairStyle style) {
   return e.sv.PollKey();
 }
 
-void FlashCrosshair(Editor& e) {
-  PutCrosshairPiece(e, CrosshairStyle::kPlain);
-  PutCrosshairPiece(e, CrosshairStyle::kPlain);
-}
-
-void FlashPenCrosshair(Editor& e) {
-  PutCrosshairPiece(e, CrosshairStyle::kPen);
-  PutCrosshairPiece(e, CrosshairStyle::kPen);
-}
-
 }  // namespace zumbrix::draw

@@ -22,8 +22,4 @@ void PutCrosshairPiece(Editor& e, CrosshairStyle style);
 // key, empty when none was waiting.
 std::string PollUnderCrosshair(Editor& e, CrosshairStyle style);
 
-// On and off again at once: the screen is as before.
-void FlashCrosshair(Editor& e);
-void FlashPenCrosshair(Editor& e);
-
 }  // namespace zumbrix::draw

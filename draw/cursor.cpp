@@ -7,20 +7,18 @@ namespace zumbrix::draw {
 
 namespace {
 
-constexpr int kRightmost = 639, kLowest = 199;
-
 void Clamp(Editor& e, int& x, int& y) {
   const double duration = e.st.settings.SoundDuration();
   if (x < 0) {
     x = 0;
     e.sv.Sound(100, duration);
   }
-  if (x > kRightmost) {
-    x = kRightmost;
+  if (x > services::kLastX) {
+    x = services::kLastX;
     e.sv.Sound(100, duration);
   }
-  if (y > kLowest) {
-    y = kLowest;
+  if (y > services::kLastY) {
+    y = services::kLastY;
     e.sv.Sound(100, duration);
   }
   if (y < 0) {

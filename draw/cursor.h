@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "services/services.h"
 #include "hub/key_table.h"
+#include "services/services.h"
 
 namespace zumbrix {
 class Editor;
@@ -15,12 +15,11 @@ class Editor;
 namespace zumbrix::draw {
 
 struct CursorState {
-  int CursorX = 0, CursorY = 0;  // 0-639 and 0-199 after every key
+  int CursorX = 0, CursorY = 0;  // on the screen after every key
   // A second screen point: the end of a pencil segment, the anchor of CAD's
   // rubber band.
   int SegmentEndX = 0, SegmentEndY = 0;
-  int DrawColour = 0;   // 1 foreground, 0 background (erasing)
-  int EraseColour = 0;  // what the spray clears the cursor point with
+  int DrawColour = 0;  // 1 foreground, 0 background (erasing)
 
   bool operator==(const CursorState&) const = default;
 };
@@ -29,8 +28,15 @@ struct CursorState {
 services::Point CursorPoint(const Editor& e);
 services::Point SegmentEndPoint(const Editor& e);
 
-// Brings the cursor back onto the screen, x below 0, x above 639, y above
-// 199, y below 0 in this order, each correction with a 100 Hz tone.
+// Where draw mode and CAD mode start the cursor: the middle of the screen.
+inline constexpr int kCursorStartX = 320, kCursorStartY = 100;
+
+// A keypad digit's move: ten pixels.
+inline constexpr int kDigitStep = 10;
+
+// Brings the cursor back onto the screen, x below 0, x past the last
+// column, y past the last row, y below 0 in this order, each correction with
+// a 100 Hz tone.
 void ClampCursor(Editor& e);
 // The same for the segment's end.
 void ClampSegmentEnd(Editor& e);
@@ -39,29 +45,30 @@ void ClampSegmentEnd(Editor& e);
 // steps after the key bring the cursor back onto the screen.
 void StepCursor(Editor& e, const KeyHit& hit);
 
-// The keypad digits' rows: ten pixels a key, "5" not among them.
+// The keypad digits' rows: a digit step a key, "5" not among them; a digit
+// does nothing else.
 inline constexpr std::array<KeyRow<Editor>, 8> kDigitStepRows{{
-    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * 10},
-    {.key = Is("2"), .action = StepCursor, .step = kDown * 10},
-    {.key = Is("3"), .action = StepCursor, .step = kDownRight * 10},
-    {.key = Is("4"), .action = StepCursor, .step = kLeft * 10},
-    {.key = Is("6"), .action = StepCursor, .step = kRight * 10},
-    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * 10},
-    {.key = Is("8"), .action = StepCursor, .step = kUp * 10},
-    {.key = Is("9"), .action = StepCursor, .step = kUpRight * 10},
+    {.key = Is("1"), .action = StepCursor, .step = kDownLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("2"), .action = StepCursor, .step = kDown * kDigitStep, .then = Then::kEnd},
+    {.key = Is("3"), .action = StepCursor, .step = kDownRight * kDigitStep, .then = Then::kEnd},
+    {.key = Is("4"), .action = StepCursor, .step = kLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("6"), .action = StepCursor, .step = kRight * kDigitStep, .then = Then::kEnd},
+    {.key = Is("7"), .action = StepCursor, .step = kUpLeft * kDigitStep, .then = Then::kEnd},
+    {.key = Is("8"), .action = StepCursor, .step = kUp * kDigitStep, .then = Then::kEnd},
+    {.key = Is("9"), .action = StepCursor, .step = kUpRight * kDigitStep, .then = Then::kEnd},
 }};
 
 // The cursor keys' rows: one pixel for each extended key (not for the plain
 // letters of their scan codes).
 inline constexpr std::array<KeyRow<Editor>, 8> kCursorKeyRows{{
-    {.key = Extended('G'), .action = StepCursor, .step = kUpLeft},     // Home
-    {.key = Extended('H'), .action = StepCursor, .step = kUp},         // Up
-    {.key = Extended('I'), .action = StepCursor, .step = kUpRight},    // PgUp
-    {.key = Extended('K'), .action = StepCursor, .step = kLeft},       // Left
-    {.key = Extended('M'), .action = StepCursor, .step = kRight},      // Right
-    {.key = Extended('O'), .action = StepCursor, .step = kDownLeft},   // End
-    {.key = Extended('P'), .action = StepCursor, .step = kDown},       // Down
-    {.key = Extended('Q'), .action = StepCursor, .step = kDownRight},  // PgDn
+    {.key = Extended(scan::kHome), .action = StepCursor, .step = kUpLeft},
+    {.key = Extended(scan::kUp), .action = StepCursor, .step = kUp},
+    {.key = Extended(scan::kPgUp), .action = StepCursor, .step = kUpRight},
+    {.key = Extended(scan::kLeft), .action = StepCursor, .step = kLeft},
+    {.key = Extended(scan::kRight), .action = StepCursor, .step = kRight},
+    {.key = Extended(scan::kEnd), .action = StepCursor, .step = kDownLeft},
+    {.key = Extended(scan::kDown), .action = StepCursor, .step = kDown},
+    {.key = Extended(scan::kPgDn), .action = StepCursor, .step = kDownRight},
 }};
 
 }  // namespace zumbrix::draw

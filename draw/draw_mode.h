@@ -4,7 +4,7 @@
 // tells the user what is going on.
 #pragma once
 
-#include <string>
+#include "hub/key_loop.h"
 
 namespace zumbrix {
 class Editor;
@@ -27,14 +27,14 @@ struct DrawModeState {
 // in PictureBuffer.
 void DrawMode(Editor& e);
 
-// The tool's waiting loop: polls until a key comes, the cursor shown around
-// every poll; returns the key.
-std::string AwaitDrawKey(Editor& e);
+// Draw mode's parts of the key loop: its key table, the tool's cursor shown at
+// every poll, the cursor kept on the screen after every key.
+const hub::KeyLoop<Editor>& DrawModeLoop();
 
-// Runs the key table on one key; true when the key leaves draw mode.
-bool HandleDrawKey(Editor& e, const std::string& key);
+// The side of the square the spray's dots fall in.
+inline constexpr int kSpraySquare = 10;
 
-// Five dots in the 10 x 10 square under the cursor, seeded from the clock.
+// Five dots in the square under the cursor, seeded from the clock.
 void Spray(Editor& e);
 
 void TogglePen(Editor& e);

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
 #include "tests/test_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zumbrix::platform::DosError;
 
 const std::string kSecret = "the file outside the drive";
 
@@ -55,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path resolved = disk.Resolve(name);
   if (!resolved.empty() && !Inside(resolved, planted.root)) __builtin_trap();
   std::vector<std::uint8_t> bytes;
-  if (disk.ReadFile(name, bytes) == 0 &&
+  if (disk.ReadFile(name, bytes) == DosError::kNone &&
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) == kSecret)
     __builtin_trap();
-  if (disk.CanOpenForReading(name) && disk.ReadFile(name, bytes) != 0) __builtin_trap();
+  if (disk.CanOpenForReading(name) && disk.ReadFile(name, bytes) != DosError::kNone)
+    __builtin_trap();
   for (const auto& entry : disk.List(name))
     if (entry.size == kSecret.size() && !entry.directory) __builtin_trap();
   return 0;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       sv.LoadScreenImage(mode == 2 ? "in.pic" : "zumb.001");
     } catch (const zumbrix::services::Failure& failure) {
-      if (failure.number != zumbrix::platform::kBadFileMode) __builtin_trap();
+      if (failure.number != zumbrix::services::kBadFileMode) __builtin_trap();
     }
   }
   return 0;

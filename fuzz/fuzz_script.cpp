@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/script.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace headless = zumbrix::platform::headless;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hub/main_menu.h"
+#include "hub/screen.h"
 #include "hub/startup.h"
 
 namespace zumbrix {
@@ -58,6 +59,7 @@ int Editor::Run(std::string_view startPicture) {
     } catch (const ProgramEnd& end) {
       return end.code;
     } catch (const Failure& failure) {
+      hub::TakeSeenPicture(*this);
       failed = failure;
     }
   }

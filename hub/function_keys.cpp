@@ -7,6 +7,7 @@
 #include "hub/key_table.h"
 #include "hub/main_menu.h"
 #include "hub/screen.h"
+#include "hub/version.h"
 
 namespace zumbrix::hub {
 
@@ -26,7 +27,7 @@ void DrawColourChooser(Editor& e) {
   sv.SetTextColour(15, 0, 0);
   sv.ClearScreen();
   sv.PrintLine("");
-  sv.PrintLine("   Zumbrix Version 1.00");
+  sv.PrintLine("   " + VersionLine());
   sv.PrintLine("   ====================");
   DrawFrame(e, 1, 80, 1, 4);
   for (int c = 0; c <= 7; ++c) {
@@ -66,7 +67,7 @@ bool OneDigit(const ColourEntry& c) {
 
 // The first row that applies acts.
 constexpr std::array<KeyRow<ColourEntry>, 5> kColourKeys{{
-    {.key = Is("\r"),
+    {.key = Is(kEnter),
      .when = OneDigit,
      .action =
          [](ColourEntry& c, const KeyHit&) {
@@ -76,11 +77,11 @@ constexpr std::array<KeyRow<ColourEntry>, 5> kColourKeys{{
            c.complete = true;
          },
      .then = Then::kEnd},
-    {.key = Is("\r"),
+    {.key = Is(kEnter),
      .when = NoDigitYet,
      .action = [](ColourEntry& c, const KeyHit&) { c.complete = true; },
      .then = Then::kEnd},
-    {.key = Is("\b"),
+    {.key = Is(kBackspace),
      .action =
          [](ColourEntry& c, const KeyHit&) {
            c.e.sv.MoveCursor(kEntryRow, kEntryColumn);
@@ -121,18 +122,9 @@ void SoundSwitch(Editor& e) {
   e.sv.Sound(2500, 1);
 }
 
-bool SoundEffectsOff(const Editor& e) {
-  return !e.st.settings.SoundEffects;
-}
-
-bool SoundEffectsOn(const Editor& e) {
-  return e.st.settings.SoundEffects;
-}
-
 void ShowModeHelp(Editor& e, HelpScreen page) {
   e.sv.Sound(2500, e.st.settings.SoundDuration());
-  e.st.settings.HelpPage = page;
-  ShowHelpPage(e);
+  ShowHelpPage(e, page);
 }
 
 namespace {
@@ -153,14 +145,12 @@ class PictureInScratchImage {
 
 }  // namespace
 
-void ShowHelpPage(Editor& e) {
+void ShowHelpPage(Editor& e, HelpScreen page) {
   TakeScreen(e, e.st.pictures.ScratchImage);
   PictureInScratchImage held(e);
   e.sv.SetScreenMode(0);
   e.sv.ClearScreen();
-  std::string name = "zumb.00";
-  if (e.st.settings.HelpPage != HelpScreen::kNone)
-    name += static_cast<char>(e.st.settings.HelpPage);
+  const std::string name = "zumb.00" + std::string(1, static_cast<char>(page));
   ShowResourceScreen(e, name, name, kHelpMissing);
   e.sv.WaitKey();
   e.sv.ClearScreen();
@@ -199,14 +189,14 @@ void MenuHelp(Editor& e) {
   ShowResourceScreen(e, "ZUMB.008", "zumb.008", kHelpMissing);
   e.sv.WaitKey();
   e.sv.ClearScreen();
-  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
+  e.st.menu.MenuChoice = Choice::kRedrawMenu;
 }
 
 void MenuColourChooser(Editor& e) {
   e.sv.Sound(5000, e.st.settings.SoundDuration());
   ShowOnGraphicsScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   ChooseForegroundColour(e);
-  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
+  e.st.menu.MenuChoice = Choice::kRedrawMenu;
 }
 
 void InvertPicture(Editor& e) {
@@ -215,7 +205,7 @@ void InvertPicture(Editor& e) {
   e.sv.SetForegroundColour(AdapterColour(e.st.settings.ForegroundColour));
   PutScreen(e, e.st.pictures.PictureBuffer, services::kInvert);
   TakeScreen(e, e.st.pictures.PictureBuffer);
-  e.st.menu.MenuChoice = MenuOutcome::kRedraw;
+  e.st.menu.MenuChoice = Choice::kRedrawMenu;
 }
 
 }  // namespace zumbrix::hub

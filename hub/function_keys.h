@@ -15,7 +15,6 @@ namespace zumbrix::hub {
 
 // The help screen F1 shows: the digit of its file, zumb.002 to zumb.006.
 enum class HelpScreen : char {
-  kNone = 0,
   kDrawMode = '2',
   kTextEntry = '3',
   kBlockTool = '4',
@@ -27,7 +26,6 @@ enum class HelpScreen : char {
 struct Settings {
   bool SoundEffects = false;  // switched by F2
   int ForegroundColour = 0;   // the shade of the picture's foreground, 1-15 once chosen
-  HelpScreen HelpPage = HelpScreen::kNone;  // set by a mode just before it shows its help
 
   // The duration of every sound effect: 1 clock tick while the effects are
   // on, 0 (silent) while they are off.
@@ -56,19 +54,14 @@ struct ColourChooserState {
 // heard both ways.
 void SoundSwitch(Editor& e);
 
-bool SoundEffectsOff(const Editor& e);
-bool SoundEffectsOn(const Editor& e);
-
-// A mode's two F2 rows (F2, and "<" typed alone). Each ends the handling,
-// which keeps the second from switching back on the same key.
-inline constexpr std::array<KeyRow<Editor>, 2> kSoundSwitchRows{{
-    {.key = EndsIn('<'), .when = SoundEffectsOff, .action = Calls<SoundSwitch>, .then = Then::kEnd},
-    {.key = EndsIn('<'), .when = SoundEffectsOn, .action = Calls<SoundSwitch>, .then = Then::kEnd},
+// A mode's F2 row (F2, and "<" typed alone).
+inline constexpr std::array<KeyRow<Editor>, 1> kSoundSwitchRows{{
+    {.key = EndsIn(scan::kF2), .action = Calls<SoundSwitch>, .then = Then::kEnd},
 }};
 
-// F1 from a drawing mode: the page HelpPage names over the graphics screen,
-// until a key; the screen then shows what it showed, in the foreground colour.
-void ShowHelpPage(Editor& e);
+// F1 from a drawing mode: the mode's page over the graphics screen, until a
+// key; the screen then shows what it showed, in the foreground colour.
+void ShowHelpPage(Editor& e, HelpScreen page);
 // A mode's F1: its tone, then its own page shown.
 void ShowModeHelp(Editor& e, HelpScreen page);
 

@@ -2,16 +2,33 @@
 // the key that PollKey or WaitKey delivered (empty, one character, or
 // character 0 followed by a scan code). A row names its test, an optional
 // further condition, its action, a step the action is given (a move, say),
-// and what follows the action.
+// and what follows the action. What an action does with its row is in the
+// action itself: SetDrawColour<1>, CycleTool<-1>.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zumbrix {
+
+// The keys that have a character, by name.
+inline constexpr std::string_view kEnter = "\r", kEsc = "\x1b", kTab = "\t", kBackspace = "\b",
+                                  kSpace = " ";
+
+// The scan codes of the extended keys, the second character of their key
+// strings; each is also the plain character that the tests "ends in" let
+// act as the key.
+namespace scan {
+inline constexpr char kShiftTab = '\x0f';
+inline constexpr char kF1 = ';', kF2 = '<', kF3 = '=', kF4 = '>';
+inline constexpr char kHome = 'G', kUp = 'H', kPgUp = 'I', kLeft = 'K', kRight = 'M', kEnd = 'O',
+                      kDown = 'P', kPgDn = 'Q', kIns = 'R', kDel = 'S';
+}  // namespace scan
 
 // How a row recognises its key.
 enum class KeyTest {
@@ -91,9 +108,11 @@ constexpr bool Matches(const KeyMatch& match, const std::string& key) {
 
 // What follows a row's action.
 enum class Then {
-  kNextRow,  // the following rows are tested with the same key
-  kEnd,      // the handling of this key ends here
-  kLeave,    // the handling ends, and so does the screen's loop
+  kNextRow,   // the following rows are tested with the same key
+  kEnd,       // the handling of this key ends here
+  kNextPass,  // the handling ends, and the mode's next pass begins at once,
+              // without the end of this one (key_loop.h)
+  kLeave,     // the handling ends, and so does the screen's loop
 };
 
 // A move a row hands its action: of a cursor, a star, a frame.
@@ -108,15 +127,14 @@ constexpr Step operator*(Step step, int times) {
 
 // The directions of the numeric keypad, y growing downward: the digit keys
 // 1-9 with Num Lock on, and End, Down, PgDn, Left, Right, Home, Up and PgUp
-// (scan codes "O" "P" "Q" "K" "M" "G" "H" "I") with it off.
+// with it off.
 inline constexpr Step kDownLeft{-1, 1}, kDown{0, 1}, kDownRight{1, 1}, kLeft{-1, 0}, kRight{1, 0},
     kUpLeft{-1, -1}, kUp{0, -1}, kUpRight{1, -1};
 
-// What a row's action is given: the key, and the row's own data.
+// What a row's action is given: the key, and the row's move.
 struct KeyHit {
   const std::string& key;
-  Step step;  // a move
-  int value;  // a number: a colour, a direction of a cycle
+  Step step;
 };
 
 template <typename Context>
@@ -125,9 +143,12 @@ struct KeyRow {
   bool (*when)(const Context&) = nullptr;  // a further condition, or none
   void (*action)(Context&, const KeyHit&) = nullptr;
   Step step{};
-  int value = 0;
   Then then = Then::kNextRow;
 };
+
+// The rows of a table, whatever its length.
+template <typename Context>
+using KeyRows = std::span<const KeyRow<Context>>;
 
 // An action that runs a routine of the context alone: .action = Calls<MenuHelp>.
 template <auto Routine, typename Context>
@@ -149,17 +170,28 @@ constexpr std::array<KeyRow<Context>, (N + ...)> JoinRows(
 // Tests every row in order with the same key and runs the action of each row
 // that applies, until one whose action ends the handling. Returns what that
 // row says follows, or kNextRow when none ended it.
-template <typename Context, std::size_t N>
-Then HandleKey(const std::array<KeyRow<Context>, N>& rows, Context& context,
-               const std::string& key) {
+template <typename Context, typename Rows>
+Then HandleKeyWith(const Rows& rows, Context& context, const std::string& key) {
   if (key.empty()) return Then::kNextRow;  // no row tests for the empty key
   const KeyShape shape(key);
   for (const KeyRow<Context>& row : rows) {
     if (!Matches(row.key, shape) || (row.when != nullptr && !row.when(context))) continue;
-    if (row.action != nullptr) row.action(context, KeyHit{key, row.step, row.value});
+    if (row.action != nullptr) row.action(context, KeyHit{key, row.step});
     if (row.then != Then::kNextRow) return row.then;
   }
   return Then::kNextRow;
+}
+
+template <typename Context, std::size_t N>
+Then HandleKey(const std::array<KeyRow<Context>, N>& rows, Context& context,
+               const std::string& key) {
+  return HandleKeyWith(rows, context, key);
+}
+
+template <typename Context>
+Then HandleKey(std::type_identity_t<KeyRows<Context>> rows, Context& context,
+               const std::string& key) {
+  return HandleKeyWith(rows, context, key);
 }
 
 }  // namespace zumbrix

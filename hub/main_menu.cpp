@@ -4,17 +4,18 @@
 #include <string>
 
 #include "cad/cad_mode.h"
-#include "text/text_entry.h"
 #include "draw/draw_mode.h"
-#include "pictures/picture_files.h"
 #include "hub/editor.h"
 #include "hub/function_keys.h"
 #include "hub/key_table.h"
 #include "hub/restart_exit.h"
-#include "utilities/shell.h"
+#include "hub/version.h"
+#include "pictures/picture_files.h"
+#include "text/text_entry.h"
 #include "utilities/directory.h"
 #include "utilities/magnify.h"
 #include "utilities/print.h"
+#include "utilities/shell.h"
 
 namespace zumbrix::hub {
 
@@ -33,7 +34,7 @@ constexpr std::array<std::string_view, 4> kItemLines{{
 
 void Choose(Editor& e, const KeyHit&) {
   e.sv.Sound(50, e.st.settings.SoundDuration());
-  e.st.menu.MenuChoice = MenuOutcome::kChosen;
+  e.st.menu.MenuChoice = Choice::kItem;
 }
 
 // A step of the star: dx columns, dy rows.
@@ -47,21 +48,21 @@ constexpr Step kItemUp{0, -2}, kItemLeft{-24, 0}, kItemRight{24, 0}, kItemDown{0
 
 // Movement and selection: every row whose test holds applies.
 constexpr std::array<KeyRow<Editor>, 6> kMoveKeys{{
-    {.key = Is(" "), .action = Choose},
-    {.key = Is("\r"), .action = Choose},
-    {.key = Is("8").OrEndsIn('H'), .action = MoveStar, .step = kItemUp},
-    {.key = Is("4").OrEndsIn('K'), .action = MoveStar, .step = kItemLeft},
-    {.key = Is("6").OrEndsIn('M'), .action = MoveStar, .step = kItemRight},
-    {.key = Is("2").OrEndsIn('P'), .action = MoveStar, .step = kItemDown},
+    {.key = Is(kSpace), .action = Choose},
+    {.key = Is(kEnter), .action = Choose},
+    {.key = Is("8").OrEndsIn(scan::kUp), .action = MoveStar, .step = kItemUp},
+    {.key = Is("4").OrEndsIn(scan::kLeft), .action = MoveStar, .step = kItemLeft},
+    {.key = Is("6").OrEndsIn(scan::kRight), .action = MoveStar, .step = kItemRight},
+    {.key = Is("2").OrEndsIn(scan::kDown), .action = MoveStar, .step = kItemDown},
 }};
 
 // The function keys, by the key's last character, so the plain characters
 // act as the keys too.
 constexpr std::array<KeyRow<Editor>, 4> kFunctionKeys{{
-    {.key = EndsIn('='), .action = Calls<MenuColourChooser>},
-    {.key = EndsIn(';'), .action = Calls<MenuHelp>},
-    {.key = EndsIn('<'), .action = Calls<SoundSwitch>},
-    {.key = EndsIn('>'), .action = Calls<InvertPicture>},
+    {.key = EndsIn(scan::kF3), .action = Calls<MenuColourChooser>},
+    {.key = EndsIn(scan::kF1), .action = Calls<MenuHelp>},
+    {.key = EndsIn(scan::kF2), .action = Calls<SoundSwitch>},
+    {.key = EndsIn(scan::kF4), .action = Calls<InvertPicture>},
 }};
 
 // The twelve items at their star cells.
@@ -94,12 +95,12 @@ constexpr std::array<MenuItem, 12> kMenuItems{{
 void DrawMainMenu(Editor& e) {
   services::Services& sv = e.sv;
   sv.SetScreenMode(0);
-  e.st.menu.MenuChoice = MenuOutcome::kWaiting;
+  e.st.menu.MenuChoice = Choice::kNone;
   sv.SetTextColour(2, 7, 7);
   sv.ClearScreen();
   sv.MoveCursor(std::nullopt, std::nullopt, 0, 14, 14);
   sv.PrintLine("");
-  sv.PrintLine("   Zumbrix Version 1.00");
+  sv.PrintLine("   " + VersionLine());
   sv.PrintLine("   ====================");
   for (int i = 0; i < 3; ++i) sv.PrintLine("");
   sv.SetTextColour(2, 7);
@@ -136,7 +137,7 @@ void DrawMainMenu(Editor& e) {
 
 void MenuKeyLoop(Editor& e) {
   MenuState& menu = e.st.menu;
-  while (menu.MenuChoice == MenuOutcome::kWaiting) {
+  while (menu.MenuChoice == Choice::kNone) {
     const std::string key = e.sv.PollKey();
     if (!key.empty()) {
       e.sv.MoveCursor(menu.MenuRow, menu.MenuColumn);
@@ -161,11 +162,11 @@ void MainMenu(Editor& e) {
   for (;;) {
     DrawMainMenu(e);
     MenuKeyLoop(e);
-    if (e.st.menu.MenuChoice == MenuOutcome::kRedraw) {
-      e.st.menu.MenuChoice = MenuOutcome::kWaiting;
+    if (e.st.menu.MenuChoice == Choice::kRedrawMenu) {
+      e.st.menu.MenuChoice = Choice::kNone;
       continue;
     }
-    e.st.menu.MenuChoice = MenuOutcome::kWaiting;
+    e.st.menu.MenuChoice = Choice::kNone;
     DispatchMenuItem(e);
   }
 }

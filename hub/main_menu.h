@@ -5,26 +5,24 @@
 
 #include <string_view>
 
-#include "platform/launch_words.h"
-
 namespace zumbrix {
 class Editor;
 }
 
 namespace zumbrix::hub {
 
-// Where the key loop stands.
-enum class MenuOutcome {
-  kWaiting = 0,  // waiting for a key
-  kChosen = 1,   // an item was chosen
-  kRedraw = 5,   // a function-key screen was shown: draw the menu again
+// What the menu's key loop has chosen so far.
+enum class Choice {
+  kNone = 0,        // nothing yet: waiting for a key
+  kItem = 1,        // the item under the star
+  kRedrawMenu = 5,  // a function-key screen was shown: draw the menu again
 };
 
 // The star's cell; the menu's alone, so the dispatch acts on the user's choice.
 struct MenuState {
   int MenuRow = 0;     // 11, 13, 15, 17
   int MenuColumn = 0;  // 8, 32, 56
-  MenuOutcome MenuChoice = MenuOutcome::kWaiting;
+  Choice MenuChoice = Choice::kNone;
 
   bool operator==(const MenuState&) const = default;
 };
@@ -32,8 +30,9 @@ struct MenuState {
 inline constexpr int kMenuFirstRow = 11, kMenuLastRow = 17;
 inline constexpr int kMenuFirstColumn = 8, kMenuLastColumn = 56;
 
-// The viewer's launch word: the single argument the viewer program expects.
-inline constexpr std::string_view kViewerLaunchWord = platform::kViewerLaunchWord;
+// The viewer's launch word: the single argument the viewer program expects
+// ("view pixv"). The viewer checks it on its side; a test runs the two together.
+inline constexpr std::string_view kViewerLaunchWord = "pixv";
 
 // Draws the menu, runs its key loop and dispatches the chosen item, for ever.
 [[noreturn]] void MainMenu(Editor& e);

@@ -29,7 +29,7 @@ void ConfirmRestart(Editor& e) {
     const std::string key = e.sv.PollKey();
     if (IsYes(key)) {
       e.sv.Sound(7000, e.st.settings.SoundDuration());
-      e.sv.ResetProgram();
+      // The start-up clears the whole state first.
       e.sv.RestartProgram();
     }
     if (IsNo(key)) {

@@ -36,6 +36,17 @@ void ShowResourceScreen(Editor& e, std::string_view lookFor, std::string_view lo
 // PictureBuffer as the picture.
 void LeaveWithPicture(Editor& e);
 
+// When a failure abandons the work in progress: the picture the person last
+// saw, wherever it was held (the screen a mode worked on, the image under a
+// help page or the colour chooser), becomes PictureBuffer, where the menu and
+// the recovery of an unsaved picture find it.
+void TakeSeenPicture(Editor& e);
+
+// A preview drawn over the picture (an outline, a rubber band, a circle)
+// whose last pixels are all in colour 1 comes off by putting the image of the
+// picture under it back with AND: every pixel is the picture's again.
+void TakeOffPreview(Editor& e, const services::FullScreenBlock& under);
+
 // Something put on the screen with XOR for as long as the object lives:
 // `put` runs once now and once more when it goes, whatever ends its scope.
 class WhileShown {

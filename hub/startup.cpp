@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "pictures/tiles.h"
 #include "hub/editor.h"
 #include "hub/icons.h"
 #include "hub/main_menu.h"
 #include "hub/restart_exit.h"
 #include "hub/screen.h"
+#include "hub/version.h"
+#include "pictures/tiles.h"
 
 namespace zumbrix::hub {
 
@@ -29,9 +30,9 @@ void StartUp(Editor& e, std::string_view picture) {
   sv.MoveCursor(25, 24);
   sv.PrintLine("-*- INITIALIZING - PLEASE WAIT -*-");
   // Icons are built above the message row, which stays on the screen.
-  sv.SetViewport({0, 0}, {639, 150});
+  sv.SetViewport({0, 0}, {services::kLastX, 150});
   BuildIconSet(e);
-  sv.SetViewport({0, 0}, {639, 199});
+  sv.SetViewport({0, 0}, {services::kLastX, services::kLastY});
   sv.ClearScreen();
   TakeScreen(e, e.st.pictures.PictureBuffer);
   if (!picture.empty()) {
@@ -44,9 +45,7 @@ void StartUp(Editor& e, std::string_view picture) {
   sv.SetScreenMode(0);
   sv.SetTextColour(1, 3, 3);
   sv.MoveCursor(1, 1, 1, 31, 31);
-  int found = 0;
-  sv.FileExists(std::string("ZUMB.001") + '\0', found);
-  if (found == 0) AbortMissingFile(e);
+  if (!sv.FileExists("ZUMB.001")) AbortMissingFile(e);
   sv.LoadScreenImage("zumb.001");
   // Keys typed during start-up do not skip the title.
   while (!sv.PollKey().empty()) {
@@ -69,7 +68,7 @@ void AbortMissingFile(Editor& e) {
   sv.SetTextColour(7, 0, 0);
   sv.ClearScreen();
   sv.SetTextColour(0, 7);
-  std::string version = "       Zumbrix Version 1.00";
+  std::string version = "       " + VersionLine();
   version.resize(79, ' ');
   sv.PrintLine(version);
   sv.Beep();

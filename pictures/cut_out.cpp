@@ -7,18 +7,17 @@
 #include "draw/block_tool.h"
 #include "draw/crosshair.h"
 #include "draw/cursor.h"
-#include "pictures/picture_files.h"
 #include "hub/editor.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/main_menu.h"
 #include "hub/screen.h"
+#include "hub/version.h"
+#include "pictures/picture_files.h"
 
 namespace zumbrix::pictures {
 
 namespace {
-
-constexpr std::string_view kCutBanner = "      the Zumbrix developers, 1.00      ";
-static_assert(kCutBanner.size() == 40);
 
 constexpr std::string_view kRule = " ______________________________________";
 // Rows 6 to 13; the name is typed on row 12, between the rules of 10 and 13.
@@ -41,8 +40,8 @@ void ShowDialog(Editor& e) {
   sv.SetTextColour(9, 7, 7);
   sv.ClearScreen();
   sv.PrintLine("");
-  sv.PrintLine("  Zumbrix Version 1.00  = Written By =  ");
-  sv.PrintLine(kCutBanner);
+  sv.PrintLine("  " + hub::VersionLine() + "  = Written By =  ");
+  sv.PrintLine("      the Zumbrix developers, " + std::string(hub::kScreenVersion) + "      ");
   hub::DrawFrame(e, 1, 40, 1, 4);
   sv.SetTextColour(1, 7, 7);
   sv.MoveCursor(6, 1, 1, 1, 31);
@@ -69,28 +68,28 @@ bool HasPictureSize(Editor& e, const std::string& name) {
 // the plain capitals of their scan codes move alike. Nothing else acts, Esc
 // included, and the keyboard is not flushed between keys.
 constexpr std::array<KeyRow<Editor>, 9> kLetterRows{{
-    {.key = EndsIn('G'), .action = draw::StepCursor, .step = kUpLeft},     // Home
-    {.key = EndsIn('H'), .action = draw::StepCursor, .step = kUp},         // Up
-    {.key = EndsIn('I'), .action = draw::StepCursor, .step = kUpRight},    // PgUp
-    {.key = EndsIn('K'), .action = draw::StepCursor, .step = kLeft},       // Left
-    {.key = EndsIn('M'), .action = draw::StepCursor, .step = kRight},      // Right
-    {.key = EndsIn('O'), .action = draw::StepCursor, .step = kDownLeft},   // End
-    {.key = EndsIn('P'), .action = draw::StepCursor, .step = kDown},       // Down
-    {.key = EndsIn('Q'), .action = draw::StepCursor, .step = kDownRight},  // PgDn
-    {.key = Is(" "), .then = Then::kLeave},
+    {.key = EndsIn(scan::kHome), .action = draw::StepCursor, .step = kUpLeft},
+    {.key = EndsIn(scan::kUp), .action = draw::StepCursor, .step = kUp},
+    {.key = EndsIn(scan::kPgUp), .action = draw::StepCursor, .step = kUpRight},
+    {.key = EndsIn(scan::kLeft), .action = draw::StepCursor, .step = kLeft},
+    {.key = EndsIn(scan::kRight), .action = draw::StepCursor, .step = kRight},
+    {.key = EndsIn(scan::kEnd), .action = draw::StepCursor, .step = kDownLeft},
+    {.key = EndsIn(scan::kDown), .action = draw::StepCursor, .step = kDown},
+    {.key = EndsIn(scan::kPgDn), .action = draw::StepCursor, .step = kDownRight},
+    {.key = Is(kSpace), .then = Then::kLeave},
 }};
 constexpr auto kCornerKeys = JoinRows(draw::kDigitStepRows, kLetterRows);
 
 // The crosshair shows while the keyboard is polled and never stays in the
 // other picture, which ScratchImage takes as it is.
-void ChooseFirstCorner(Editor& e) {
-  for (;;) {
-    const std::string key = draw::PollUnderCrosshair(e, draw::CrosshairStyle::kPlain);
-    const Then then = HandleKey(kCornerKeys, e, key);
-    draw::ClampCursor(e);
-    if (then == Then::kLeave) return;
-  }
+std::string PollUnderCornerCrosshair(Editor& e) {
+  return draw::PollUnderCrosshair(e, draw::CrosshairStyle::kPlain);
 }
+
+constexpr hub::KeyLoop<Editor> kCornerLoop{.keys = kCornerKeys,
+                                           .poll = PollUnderCornerCrosshair,
+                                           .endPass = draw::ClampCursor,
+                                           .flush = hub::Flush::kNever};
 
 // The other picture is shown in the shade the mode switch gives; the piece
 // marked on it is carried over the own picture and put down with Space. Esc
@@ -102,7 +101,7 @@ void CutFromOtherPicture(Editor& e, const std::string& name) {
   e.sv.Sound(50, e.st.settings.SoundDuration());
   e.sv.SetScreenMode(2);
   e.sv.LoadScreenImage(name);
-  ChooseFirstCorner(e);
+  hub::RunKeyLoop(e, kCornerLoop);
 
   b.BlockAnchorX = e.st.cursor.CursorX;
   b.BlockAnchorY = e.st.cursor.CursorY;

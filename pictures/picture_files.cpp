@@ -120,9 +120,7 @@ void SaveFailed(Editor& e) {
 }
 
 bool OpensFile(Editor& e, const std::string& name) {
-  int found = 0;
-  e.sv.FileExists(name + '\0', found);
-  return found != 0;
+  return e.sv.FileExists(name);
 }
 
 bool ListsPictureSize(Editor& e, const std::string& name) {

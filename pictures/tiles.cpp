@@ -3,9 +3,11 @@
 #include <string>
 
 #include "hub/editor.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/main_menu.h"
 #include "hub/screen.h"
+#include "hub/version.h"
 
 namespace zumbrix::pictures {
 
@@ -18,9 +20,6 @@ const std::string kGridEdge(10, kBlock);
 constexpr int kGridLeft = 15, kGridTop = 10;
 constexpr int kGridCells = 8;
 
-constexpr std::string_view kTilingBanner = "     the Zumbrix developers, 1.00     ";
-static_assert(kTilingBanner.size() == 38);
-
 // Esc and the digits; any other key is ignored.
 void ChooseReadyMade(Editor& e, const KeyHit& hit) {
   e.st.tiles.TilePattern = std::string(kReadyMadePatterns[hit.key[0] - '1']);
@@ -28,7 +27,7 @@ void ChooseReadyMade(Editor& e, const KeyHit& hit) {
 }
 
 constexpr std::array<KeyRow<Editor>, 3> kTileMenuKeys{{
-    {.key = Is("\x1b"), .action = Calls<ReturnToPicture>, .then = Then::kLeave},
+    {.key = Is(kEsc), .action = Calls<ReturnToPicture>, .then = Then::kLeave},
     {.key = Is("123456789"), .action = ChooseReadyMade, .then = Then::kLeave},
     {.key = Is("0"), .action = Calls<CustomTiling>, .then = Then::kLeave},
 }};
@@ -36,29 +35,33 @@ constexpr std::array<KeyRow<Editor>, 3> kTileMenuKeys{{
 // The custom editor's values for one visit.
 struct TilingEditor {
   Editor& e;
-  int c = 4, r = 4;       // the cursor cell
-  bool cellSet = false;   // what the cursor cell holds: a block, or a space
-  bool finished = false;  // Esc or Enter came
+  services::Services& sv = e.sv;
+  int c = 4, r = 4;      // the cursor cell
+  bool cellSet = false;  // what the cursor cell holds: a block, or a space
 
-  void MoveToCell() { e.sv.MoveCursor(kGridTop + r, kGridLeft + c, 1, 14, 14); }
-  int CellChar() { return e.sv.ReadScreenChar(kGridTop + r, kGridLeft + c); }
+  void MoveToCell() { sv.MoveCursor(kGridTop + r, kGridLeft + c, 1, 14, 14); }
+  int CellChar() { return sv.ReadScreenChar(kGridTop + r, kGridLeft + c); }
 };
 
 std::string_view CellText(bool set) {
   return set ? std::string_view(&kBlock, 1) : std::string_view(" ");
 }
 
-void Finish(TilingEditor& t, const KeyHit& hit) {
-  t.finished = true;
-  t.e.sv.Sound(hit.value, t.e.st.settings.SoundDuration());
+void Cancel(TilingEditor& t) {
+  t.sv.Sound(5000, t.e.st.settings.SoundDuration());
+}
+
+void UsePattern(TilingEditor& t) {
+  t.sv.Sound(15000, t.e.st.settings.SoundDuration());
+  BuildCustomPattern(t.e);
 }
 
 void ToggleCell(TilingEditor& t, const KeyHit&) {
   const int shown = t.CellChar();
   if (shown != ' ' && shown != static_cast<unsigned char>(kBlock)) return;
-  t.e.sv.SetTextColour(9, 7, 7);
+  t.sv.SetTextColour(9, 7, 7);
   t.MoveToCell();
-  t.e.sv.PrintText(CellText(shown == ' '));
+  t.sv.PrintText(CellText(shown == ' '));
 }
 
 void MoveCell(TilingEditor& t, const KeyHit& hit) {
@@ -69,29 +72,57 @@ void MoveCell(TilingEditor& t, const KeyHit& hit) {
 // The moves go by the key itself and by its last character: an extended key
 // moves by its scan code, and the capital letter of a scan code alike.
 constexpr std::array<KeyRow<TilingEditor>, 11> kTilingKeys{{
-    {.key = Is("\x1b"), .action = Finish, .value = 5000},
-    {.key = Is("\r"), .action = Finish, .value = 15000},
-    {.key = Is(" "), .action = ToggleCell, .then = Then::kEnd},
-    {.key = Is("1").OrEndsIn('O'), .action = MoveCell, .step = kDownLeft},   // and End
-    {.key = Is("2").OrEndsIn('P'), .action = MoveCell, .step = kDown},       // and Down
-    {.key = Is("3").OrEndsIn('Q'), .action = MoveCell, .step = kDownRight},  // and PgDn
-    {.key = Is("4").OrEndsIn('K'), .action = MoveCell, .step = kLeft},       // and Left
-    {.key = Is("6").OrEndsIn('M'), .action = MoveCell, .step = kRight},      // and Right
-    {.key = Is("7").OrEndsIn('G'), .action = MoveCell, .step = kUpLeft},     // and Home
-    {.key = Is("8").OrEndsIn('H'), .action = MoveCell, .step = kUp},         // and Up
-    {.key = Is("9").OrEndsIn('I'), .action = MoveCell, .step = kUpRight},    // and PgUp
+    {.key = Is(kEsc), .action = Calls<Cancel>, .then = Then::kLeave},
+    {.key = Is(kEnter), .action = Calls<UsePattern>, .then = Then::kLeave},
+    {.key = Is(kSpace), .action = ToggleCell, .then = Then::kEnd},
+    {.key = Is("1").OrEndsIn(scan::kEnd), .action = MoveCell, .step = kDownLeft},
+    {.key = Is("2").OrEndsIn(scan::kDown), .action = MoveCell, .step = kDown},
+    {.key = Is("3").OrEndsIn(scan::kPgDn), .action = MoveCell, .step = kDownRight},
+    {.key = Is("4").OrEndsIn(scan::kLeft), .action = MoveCell, .step = kLeft},
+    {.key = Is("6").OrEndsIn(scan::kRight), .action = MoveCell, .step = kRight},
+    {.key = Is("7").OrEndsIn(scan::kHome), .action = MoveCell, .step = kUpLeft},
+    {.key = Is("8").OrEndsIn(scan::kUp), .action = MoveCell, .step = kUp},
+    {.key = Is("9").OrEndsIn(scan::kPgUp), .action = MoveCell, .step = kUpRight},
 }};
 
-// The cursor cell stays on the grid, each correction with a tone.
-void LimitCell(TilingEditor& t) {
+// The cursor cell blinks between what it holds and the other of block and
+// space; it is written before each poll, so it shows while the editor waits.
+void BeginTilingPass(TilingEditor& t) {
+  t.sv.SetTextColour(1, 7, 7);
+}
+std::string PollUnderBlinkingCell(TilingEditor& t) {
+  t.MoveToCell();
+  t.sv.PrintLine(CellText(t.cellSet != t.sv.CursorBlinkShown()));
+  return t.sv.PollKey();
+}
+// The cell shows what it holds again.
+void SettleCell(TilingEditor& t) {
+  t.sv.SetTextColour(3, 7, 7);
+  t.MoveToCell();
+  t.sv.PrintText(CellText(t.cellSet));
+  t.MoveToCell();
+}
+
+// The cursor cell stays on the grid, each correction with a tone, and what
+// it holds is read for its blink.
+void EndTilingPass(TilingEditor& t) {
   const auto limit = [&t](int& v) {
     const int was = v;
     v = v < 1 ? 1 : v > kGridCells ? kGridCells : v;
-    if (v != was) t.e.sv.Sound(100, t.e.st.settings.SoundDuration());
+    if (v != was) t.sv.Sound(100, t.e.st.settings.SoundDuration());
   };
   limit(t.c);
   limit(t.r);
+  t.cellSet = t.CellChar() == static_cast<unsigned char>(kBlock);
 }
+
+// The keys typed ahead are dropped as soon as a key came.
+constexpr hub::KeyLoop<TilingEditor> kTilingLoop{.keys = kTilingKeys,
+                                                 .beginPass = BeginTilingPass,
+                                                 .poll = PollUnderBlinkingCell,
+                                                 .takeOff = SettleCell,
+                                                 .endPass = EndTilingPass,
+                                                 .flush = hub::Flush::kBeforeKey};
 
 void DrawTilingScreen(Editor& e) {
   services::Services& sv = e.sv;
@@ -102,8 +133,8 @@ void DrawTilingScreen(Editor& e) {
   sv.SetTextColour(9, 7, 7);
   sv.ClearScreen();
   sv.PrintLine("");
-  sv.PrintLine("  Zumbrix Version 1.00  = Written By =");
-  sv.PrintLine(kTilingBanner);
+  sv.PrintLine("  " + hub::VersionLine() + "  = Written By =");
+  sv.PrintLine("     the Zumbrix developers, " + std::string(hub::kScreenVersion) + "     ");
   sv.PrintLine("");
   hub::DrawFrame(e, 1, 40, 1, 4);
 
@@ -141,7 +172,7 @@ void TileMenu(Editor& e) {
   e.sv.SetScreenMode(0);
   e.sv.ClearScreen();
   hub::ShowResourceScreen(e, "ZUMB.007", "zumb.007",
-                            "Error - Tile menu not found - press ESC key to continue ....");
+                          "Error - Tile menu not found - press ESC key to continue ....");
   // The digits work whether or not the menu could be shown.
   while (HandleKey(kTileMenuKeys, e, e.sv.WaitKey()) != Then::kLeave) {
   }
@@ -151,28 +182,7 @@ void CustomTiling(Editor& e) {
   services::Services& sv = e.sv;
   DrawTilingScreen(e);
   TilingEditor t{e};
-  std::string key;
-  while (!t.finished) {
-    sv.SetTextColour(1, 7, 7);
-    // The cursor cell blinks between what it holds and the other of block
-    // and space; it is written before each poll, so it shows while the
-    // editor waits.
-    key.clear();
-    while (key.empty()) {
-      t.MoveToCell();
-      sv.PrintLine(CellText(t.cellSet != sv.CursorBlinkShown()));
-      key = sv.PollKey();
-    }
-    sv.FlushKeyboard();
-    sv.SetTextColour(3, 7, 7);
-    t.MoveToCell();
-    sv.PrintText(CellText(t.cellSet));
-    t.MoveToCell();
-    HandleKey(kTilingKeys, t, key);
-    LimitCell(t);
-    t.cellSet = t.CellChar() == static_cast<unsigned char>(kBlock);
-  }
-  if (key == "\r") BuildCustomPattern(e);
+  hub::RunKeyLoop(t, kTilingLoop);
   sv.SetScreenMode(2);
   sv.SetScreenMode(1);
   sv.ClearScreen();

@@ -3,7 +3,7 @@
 // scripted run gets the same times, and the same random seeds, on every run.
 #include <cmath>
 
-#include "services/services.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 

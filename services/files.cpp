@@ -3,34 +3,30 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/command_interpreter.h"
-#include "platform/memory_image.h"
-#include "services/services.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/dos/memory_image.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 
-void Services::FileExists(std::string_view nameWithNul, int& result) {
-  // The name ends at the NUL the caller appends; a name without one has no
-  // known end and is not looked up.
-  const std::size_t nul = nameWithNul.find('\0');
-  result = (nul != std::string_view::npos &&
-            machine_.disk().CanOpenForReading(nameWithNul.substr(0, nul)))
-               ? -1
-               : 0;
+bool Services::FileExists(std::string_view name) {
+  return machine_.disk().CanOpenForReading(name);
 }
 
 void Services::SaveScreenImage(std::string_view name, double offset, double length) {
   const int start = Integer(offset), count = Integer(length);
   if (start < 0 || count < 0 || start + count > platform::kDisplayBytes) Fail(kIllegalFunctionCall);
-  const std::vector<std::uint8_t> bytes = platform::MemoryImage(
-      adapter().memory, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count));
-  if (const int failure = machine_.disk().WriteFile(name, bytes)) Fail(failure);
+  const std::vector<std::uint8_t> bytes =
+      platform::MemoryImage(machine_.adapter().memory, static_cast<std::uint16_t>(start),
+                            static_cast<std::uint16_t>(count));
+  if (const int failure = FailureOf(machine_.disk().WriteFile(name, bytes))) Fail(failure);
 }
 
 void Services::LoadScreenImage(std::string_view name) {
   // No more is read than the header can name, however large the file.
   std::vector<std::uint8_t> bytes;
-  if (const int failure = machine_.disk().ReadFile(name, bytes, platform::kMostMemoryImageBytes))
+  if (const int failure =
+          FailureOf(machine_.disk().ReadFile(name, bytes, platform::kMostMemoryImageBytes)))
     Fail(failure);
   // The type mark is not looked at; the address must be display memory.
   const auto header = platform::ReadMemoryImageHeader(bytes);
@@ -38,7 +34,7 @@ void Services::LoadScreenImage(std::string_view name) {
   const std::size_t start = header->offset, count = header->length;
   const std::size_t present = std::min(count, bytes.size() - platform::kMemoryImageHeaderBytes);
   std::copy_n(bytes.begin() + platform::kMemoryImageHeaderBytes, present,
-              adapter().memory.begin() + start);
+              machine_.adapter().memory.begin() + start);
   if (present < count) Fail(kBadFileMode);
 }
 
@@ -48,18 +44,18 @@ void Services::RunCommand(std::string_view commandLine) {
     platform::RunCommandLine(machine_, commandLine);
   } catch (const platform::DeviceFailure& failure) {
     // A print job of ours ended at the command's first keyboard read.
-    Fail(failure.number);
+    Fail(FailureOf(failure.error));
   }
 }
 
 void Services::PrinterNewLine() {
   machine_.host().Trace("printer line");
-  if (const int failure = machine_.printer().NewLine()) Fail(failure);
+  if (const int failure = FailureOf(machine_.printer().NewLine())) Fail(failure);
 }
 
 void Services::PrintScreen() {
   machine_.host().Trace("printer screen");
-  machine_.printer().PrintScreen(adapter());
+  machine_.printer().PrintScreen(machine_.adapter());
 }
 
 }  // namespace zumbrix::services

@@ -272,11 +272,11 @@ std::size_t BlockElements(int widthBits, int height) {
 void Services::RequireGraphics() {
   // Mode 1 is only ever a step towards the 40-column text screen; the
   // services draw in the two-colour layout whatever graphics mode is set.
-  if (adapter().mode != 1 && adapter().mode != 2) Fail(kIllegalFunctionCall);
+  if (machine_.adapter().mode != 1 && machine_.adapter().mode != 2) Fail(kIllegalFunctionCall);
 }
 
 void Services::ClearGraphicsScreen() {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   if (viewportSet_) {
     FillBox(a, viewport_, viewport_.x1, viewport_.y1, viewport_.x2, viewport_.y2, false);
     return;
@@ -289,7 +289,7 @@ void Services::ClearGraphicsScreen() {
 void Services::SetForegroundColour(double colour) {
   const int c = Integer(colour);
   if (c < 0 || c > 255) Fail(kIllegalFunctionCall);
-  adapter().colourSelect = static_cast<std::uint8_t>(c);
+  machine_.adapter().colourSelect = static_cast<std::uint8_t>(c);
   machine_.host().Trace("colour " + std::to_string(c));
 }
 
@@ -306,11 +306,7 @@ void Services::SetPixel(Point p, Opt colour) {
   const int x = Integer(p.x), y = Integer(p.y);
   const bool on = colour ? ColourBit(Integer(*colour)) : true;
   RequireGraphics();
-  if (Inside(viewport_, x, y)) Plot(adapter(), x, y, on);
-}
-
-void Services::ResetPixel(Point p) {
-  SetPixel(p, 0.0);
+  if (Inside(viewport_, x, y)) Plot(machine_.adapter(), x, y, on);
 }
 
 namespace {
@@ -335,7 +331,7 @@ void Services::DrawLine(Point p1, Point p2, Opt colour, Opt style, LineKind kind
   }
   RequireGraphics();
 
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   switch (kind) {
     case LineKind::kLine:
       ClippedLine(a, viewport_, x1, y1, x2, y2, on, mask);
@@ -368,8 +364,8 @@ void Services::DrawCircle(Point centre, double radius, Opt colour, Opt aspect) {
 
   const int rad = static_cast<int>(r);
   const int shorter = static_cast<int>(std::nearbyint(rad * AspectCount(scaled) / 256.0));
-  EllipseOutline(adapter(), viewport_, cx, cy, flatter ? rad : shorter, flatter ? shorter : rad,
-                 on);
+  EllipseOutline(machine_.adapter(), viewport_, cx, cy, flatter ? rad : shorter,
+                 flatter ? shorter : rad, on);
 }
 
 void Services::PatternFill(Point seed, std::string_view pattern, double borderColour) {
@@ -378,7 +374,7 @@ void Services::PatternFill(Point seed, std::string_view pattern, double borderCo
   RequireGraphics();
   if (pattern.empty() || pattern.size() > kMaxPatternRows) Fail(kIllegalFunctionCall);
   if (!Inside(viewport_, x, y)) return;
-  if (!graphics::FillRuns(adapter(), viewport_, x, y, pattern, border, fillStoreLimit_))
+  if (!graphics::FillRuns(machine_.adapter(), viewport_, x, y, pattern, border, fillStoreLimit_))
     Fail(kOutOfMemory);
 }
 
@@ -386,7 +382,7 @@ int Services::ReadPixel(Point p) {
   const int x = Integer(p.x), y = Integer(p.y);
   RequireGraphics();
   if (!Inside(viewport_, x, y)) return -1;
-  return (adapter().memory[Adapter::PixelByte(x, y)] & Adapter::PixelMask(x)) ? 1 : 0;
+  return (machine_.adapter().memory[Adapter::PixelByte(x, y)] & Adapter::PixelMask(x)) ? 1 : 0;
 }
 
 void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
@@ -405,11 +401,11 @@ void Services::GetBlock(Point p1, Point p2, BlockSpan array) {
       static_cast<std::size_t>(height) * static_cast<std::size_t>(rowBytes);
   if constexpr (std::endian::native == std::endian::little) {
     // The elements' bytes in memory are already low byte first.
-    graphics::ReadBlockRows(adapter(), x, y, width, height,
+    graphics::ReadBlockRows(machine_.adapter(), x, y, width, height,
                             reinterpret_cast<std::uint8_t*>(array.data()) + kBlockHeaderBytes);
   } else {
     std::vector<std::uint8_t> bytes(dataBytes);
-    graphics::ReadBlockRows(adapter(), x, y, width, height, bytes.data());
+    graphics::ReadBlockRows(machine_.adapter(), x, y, width, height, bytes.data());
     for (std::size_t i = 0; i < dataBytes; ++i) {
       const std::size_t at = kBlockHeaderBytes + i;
       auto e = static_cast<std::uint16_t>(array[at / 2]);
@@ -453,7 +449,7 @@ void Services::PutBlock(Point topLeft, ConstBlockSpan array, double action) {
     bytes = copy.data() + 1;
     readable = static_cast<int>(n);
   }
-  graphics::PutBlockRows(adapter(), x, y, width, height, bytes, readable,
+  graphics::PutBlockRows(machine_.adapter(), x, y, width, height, bytes, readable,
                          static_cast<BlockAction>(act));
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/adapter.h"
-#include "services/services.h"
+#include "platform/pc/adapter.h"
+#include "services/services_internal.h"
 
 // The hot loops of the graphics services are built twice on x86-64, once
 // for the baseline and once for processors with AVX2, BMI2 and LZCNT; the

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "services/services.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 
@@ -49,22 +49,23 @@ bool ParseEntry(const std::string& line, std::string& entry) {
   return std::all_of(line.begin() + static_cast<std::ptrdiff_t>(rest), line.end(), Blank);
 }
 
-}  // namespace
-
-std::string Services::ReadKeyString(platform::KeyRead kind) {
+// A key from the BIOS, or none; a print job whose page the printer could not
+// take fails here.
+std::string ReadKeyString(Services& sv, platform::Machine& machine, platform::KeyRead kind) {
   try {
-    return machine_.ReadKey(kind).value_or(std::string());
+    return machine.ReadKey(kind).value_or(std::string());
   } catch (const platform::DeviceFailure& failure) {
-    Fail(failure.number);
+    sv.Fail(FailureOf(failure.error));
   }
 }
 
+}  // namespace
+
 // PollKey reads only the keyboard buffer. A scan code that WaitKey held back
-// belongs to a key already taken: a poll drops it, so it can neither act a
-// second time here nor end the next "press any key" wait at once.
+// stays for the next WaitKey, whatever screen asks for it, and so does it
+// through FlushKeyboard.
 std::string Services::PollKey() {
-  heldScanCode_.reset();
-  return ReadKeyString(platform::KeyRead::kPoll);
+  return ReadKeyString(*this, machine_, platform::KeyRead::kPoll);
 }
 
 std::string Services::WaitKey() {
@@ -73,7 +74,7 @@ std::string Services::WaitKey() {
     heldScanCode_.reset();
     return std::string(1, code);
   }
-  const std::string key = ReadKeyString(platform::KeyRead::kWait);
+  const std::string key = ReadKeyString(*this, machine_, platform::KeyRead::kWait);
   if (key.size() == 2) heldScanCode_ = key[1];
   return key.substr(0, 1);
 }
@@ -99,7 +100,7 @@ std::string Services::ReadLine(std::string_view prompt, bool questionMark) {
 // Lets the user type one line at the text position, echoing it, and returns
 // it as typed. The position ends behind the line.
 std::string Services::EditLine() {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   // A line that starts behind the last column begins on the next row.
   if (a.column > a.columns) NewLine();
   int startRow = a.row;
@@ -134,7 +135,7 @@ std::string Services::EditLine() {
   for (;;) {
     placeAt(cursor);
     ShowInputCursor(true);
-    const std::string key = ReadKeyString(platform::KeyRead::kWait);
+    const std::string key = ReadKeyString(*this, machine_, platform::KeyRead::kWait);
     ShowInputCursor(false);
     if (key.size() == 2) {
       Edit edit = Edit::kNone;
@@ -209,8 +210,8 @@ std::string Services::EditLine() {
 // On a graphics screen the input position is marked by a block drawn into
 // its cell by exclusive-or; the text screen has the adapter's own cursor.
 void Services::ShowInputCursor(bool /*on*/) {
-  platform::Adapter& a = adapter();
-  if (TextScreen() || a.mode != 2 || a.column > a.columns) return;
+  platform::Adapter& a = machine_.adapter();
+  if (TextScreen(a) || a.mode != 2 || a.column > a.columns) return;
   for (int line = 0; line < 8; ++line) {
     const int y = (a.row - 1) * 8 + line;
     if (line >= a.cursorFirst && line <= std::min(a.cursorLast, 7))

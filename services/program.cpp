@@ -1,51 +1,11 @@
 // Failures, number conversion, random numbers and the program-level controls.
-#include <array>
 #include <cmath>
 #include <utility>
 
-#include "platform/portable.h"
-#include "services/services.h"
+#include "platform/files/portable.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
-
-namespace {
-
-struct FailureText {
-  int number;
-  std::string_view message;
-};
-
-constexpr std::array<FailureText, 21> kFailures{{
-    {kIllegalFunctionCall, "Illegal function call"},
-    {kOverflow, "Overflow"},
-    {kOutOfMemory, "Out of memory"},
-    {kSubscriptOutOfRange, "Subscript out of range"},
-    {kDeviceTimeout, "Device timeout"},
-    {kDeviceFault, "Device fault"},
-    {kOutOfPaper, "Out of paper"},
-    {kBadFileNameOrNumber, "Bad file name or number"},
-    {kFileNotFound, "File not found"},
-    {kBadFileMode, "Bad file mode"},
-    {kDeviceIoError, "Device I/O error"},
-    {kDiskFull, "Disk full"},
-    {kInputPastEndOfFile, "Input past end of file"},
-    {kBadFileName, "Bad file name"},
-    {kTooManyFiles, "Too many files"},
-    {kDeviceUnavailable, "Device unavailable"},
-    {kPermissionDenied, "Permission denied"},
-    {kDiskNotReady, "Disk not ready"},
-    {kDiskMediaError, "Disk-media error"},
-    {kPathFileAccessError, "Path/File access error"},
-    {kPathNotFound, "Path not found"},
-}};
-
-}  // namespace
-
-std::string_view FailureMessage(int number) {
-  for (const auto& f : kFailures)
-    if (f.number == number) return f.message;
-  return {};
-}
 
 Services::Services(platform::Machine& machine) : machine_(machine) {}
 

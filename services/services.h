@@ -16,8 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
 #include "services/failure.h"
+
+namespace zumbrix::platform {
+class Machine;
+}
 
 namespace zumbrix::services {
 
@@ -110,7 +113,6 @@ class Services {
   void SetForegroundColour(double colour);
   void SetViewport(Point corner1, Point corner2);
   void SetPixel(Point p, Opt colour = std::nullopt);
-  void ResetPixel(Point p);
   void DrawLine(Point p1, Point p2, Opt colour = std::nullopt, Opt style = std::nullopt,
                 LineKind kind = LineKind::kLine);
   void DrawCircle(Point centre, double radius, Opt colour = std::nullopt,
@@ -121,7 +123,8 @@ class Services {
   void PutBlock(Point topLeft, ConstBlockSpan array, double action);
 
   // Files, printer, command interpreter.
-  void FileExists(std::string_view nameWithNul, int& result);
+  // True when the named file can be opened for reading; never fails.
+  bool FileExists(std::string_view name);
   void SaveScreenImage(std::string_view name, double offset, double length);
   void LoadScreenImage(std::string_view name);
   void RunCommand(std::string_view commandLine);
@@ -152,15 +155,12 @@ class Services {
   int Integer(double value);
 
  private:
-  platform::Adapter& adapter() { return machine_.adapter(); }
-  bool TextScreen() const { return machine_.adapter().mode == 0; }
   void RequireGraphics();
   void PutChar(unsigned char code);
   void NewLine();
   void ScrollTextViewport();
   void RealModeSwitch(int mode, int columns);
   void ClearGraphicsScreen();
-  std::string ReadKeyString(platform::KeyRead kind);
   std::string EditLine();
   void ShowInputCursor(bool on);
 

@@ -1,8 +1,8 @@
 // The speaker: a tone queue that plays while the program goes on.
 #include <cmath>
 
-#include "platform/portable.h"
-#include "services/services.h"
+#include "platform/files/portable.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 

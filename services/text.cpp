@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/glyphs.h"
-#include "platform/portable.h"
-#include "platform/text_cells.h"
-#include "services/services.h"
+#include "platform/files/portable.h"
+#include "platform/pc/glyphs.h"
+#include "platform/pc/text_cells.h"
+#include "services/services_internal.h"
 
 namespace zumbrix::services {
 
@@ -29,14 +29,14 @@ int ColumnsFor(int newMode, const platform::Adapter& a) {
 void Services::SetScreenMode(double mode, Opt colourSwitch) {
   const int m = Integer(mode);
   if (colourSwitch) Integer(*colourSwitch);
-  if (m < 0 || m > 2 || (m != 0 && !adapter().graphicsCapable)) Fail(kIllegalFunctionCall);
-  const int columns = ColumnsFor(m, adapter());
-  if (m == adapter().mode && columns == adapter().columns) return;
+  if (m < 0 || m > 2 || (m != 0 && !machine_.adapter().graphicsCapable)) Fail(kIllegalFunctionCall);
+  const int columns = ColumnsFor(m, machine_.adapter());
+  if (m == machine_.adapter().mode && columns == machine_.adapter().columns) return;
   RealModeSwitch(m, columns);
 }
 
 void Services::RealModeSwitch(int mode, int columns) {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   a.mode = mode;
   a.columns = columns;
   if (mode == 0) {
@@ -60,22 +60,23 @@ void Services::RealModeSwitch(int mode, int columns) {
 void Services::ClearScreen(Opt which) {
   const int w = which ? Integer(*which) : 0;
   if (w < 0 || w > 2) Fail(kIllegalFunctionCall);
-  if (!TextScreen()) {
+  if (!TextScreen(machine_.adapter())) {
     ClearGraphicsScreen();
     return;
   }
   if (w == 1) return;  // the graphics viewport only: nothing on the text screen
   const int lastRow = (w == 2) ? kTextViewportLastRow : platform::kTextRows;
-  for (int row = 1; row <= lastRow; ++row) platform::BlankTextRow(adapter(), row, attribute_);
-  adapter().row = 1;
-  adapter().column = 1;
+  for (int row = 1; row <= lastRow; ++row)
+    platform::BlankTextRow(machine_.adapter(), row, attribute_);
+  machine_.adapter().row = 1;
+  machine_.adapter().column = 1;
 }
 
 void Services::SetTextColour(Opt foreground, Opt background, Opt border) {
   const std::optional<int> fg = foreground ? std::optional(Integer(*foreground)) : std::nullopt;
   const std::optional<int> bg = background ? std::optional(Integer(*background)) : std::nullopt;
   const std::optional<int> bd = border ? std::optional(Integer(*border)) : std::nullopt;
-  if (!TextScreen()) Fail(kIllegalFunctionCall);
+  if (!TextScreen(machine_.adapter())) Fail(kIllegalFunctionCall);
   if ((fg && (*fg < 0 || *fg > 31)) || (bg && (*bg < 0 || *bg > 15)) ||
       (bd && (*bd < 0 || *bd > 15)))
     Fail(kIllegalFunctionCall);
@@ -84,7 +85,7 @@ void Services::SetTextColour(Opt foreground, Opt background, Opt border) {
         static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg >= 16 ? 0x80 : 0) | (*fg % 16));
   }
   if (bg) attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((*bg % 8) << 4));
-  if (bd) adapter().border = static_cast<std::uint8_t>(*bd | ((bg && *bg >= 8) ? 8 : 0));
+  if (bd) machine_.adapter().border = static_cast<std::uint8_t>(*bd | ((bg && *bg >= 8) ? 8 : 0));
 }
 
 void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt lastLine) {
@@ -93,12 +94,12 @@ void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt l
   };
   const auto r = get(row), c = get(column), vis = get(visible), first = get(firstLine),
              last = get(lastLine);
-  const platform::Adapter& a = adapter();
+  const platform::Adapter& a = machine_.adapter();
   if ((r && (*r < 1 || *r > platform::kTextRows)) || (c && (*c < 1 || *c > a.columns)) ||
       (vis && *vis != 0 && *vis != 1) || (first && (*first < 0 || *first > 31)) ||
       (last && (*last < 0 || *last > 31)) || (last && !first))
     Fail(kIllegalFunctionCall);
-  platform::Adapter& m = adapter();
+  platform::Adapter& m = machine_.adapter();
   if (r) m.row = *r;
   if (c) m.column = *c;
   if (vis) m.cursorVisible = *vis == 1;
@@ -109,12 +110,12 @@ void Services::MoveCursor(Opt row, Opt column, Opt visible, Opt firstLine, Opt l
 }
 
 void Services::ScrollTextViewport() {
-  platform::ScrollTextRows(adapter(), kTextViewportLastRow, attribute_);
+  platform::ScrollTextRows(machine_.adapter(), kTextViewportLastRow, attribute_);
   ++scrollCount_;
 }
 
 void Services::NewLine() {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   a.column = 1;
   if (a.row >= kTextViewportLastRow) {
     a.row = kTextViewportLastRow;
@@ -125,9 +126,9 @@ void Services::NewLine() {
 }
 
 void Services::PutChar(unsigned char code) {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   if (a.column > a.columns) NewLine();
-  if (TextScreen()) {
+  if (TextScreen(a)) {
     const int at = ((a.row - 1) * a.columns + (a.column - 1)) * 2;
     a.memory[at] = code;
     a.memory[at + 1] = attribute_;
@@ -138,7 +139,7 @@ void Services::PutChar(unsigned char code) {
 }
 
 void Services::PrintText(std::string_view text) {
-  platform::Adapter& a = adapter();
+  platform::Adapter& a = machine_.adapter();
   if (text.empty()) return;
   if (static_cast<int>(text.size()) > a.columns - a.column + 1 && a.column != 1) NewLine();
   for (const char ch : text) PutChar(static_cast<unsigned char>(ch));
@@ -151,11 +152,11 @@ void Services::PrintLine(std::string_view text) {
 
 void Services::TabTo(double column) {
   int n = Integer(column);
-  const int columns = adapter().columns;
+  const int columns = machine_.adapter().columns;
   if (n < 1) n = 1;
   n = (n - 1) % columns + 1;
-  if (adapter().column > n) NewLine();
-  while (adapter().column < n) PutChar(' ');
+  if (machine_.adapter().column > n) NewLine();
+  while (machine_.adapter().column < n) PutChar(' ');
 }
 
 void Services::PrintNumber(double value, std::string_view format) {
@@ -175,9 +176,9 @@ void Services::PrintNumber(double value, std::string_view format) {
 
 int Services::ReadScreenChar(double row, double column) {
   const int r = Integer(row), c = Integer(column);
-  const platform::Adapter& a = adapter();
+  const platform::Adapter& a = machine_.adapter();
   if (r < 1 || r > platform::kTextRows || c < 1 || c > a.columns) Fail(kIllegalFunctionCall);
-  if (TextScreen()) {
+  if (TextScreen(a)) {
     const int code = a.memory[((r - 1) * a.columns + (c - 1)) * 2];
     return code == 0 ? 32 : code;
   }

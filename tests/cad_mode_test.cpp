@@ -170,8 +170,8 @@ TEST(CadMode, HelpAndTheSoundSwitchByTheLastCharacterTheColourChooserOnlyAsF3) {
   for (const char* f1 : {";", "{F1}"}) {
     SCOPED_TRACE(f1);
     // "x" closes the help page; CAD mode goes on with its picture and band.
+    EXPECT_TRUE(ShowsResourceScreen(RunCad(std::string("666 ") + f1).run, "zumb.005"));
     const StateRun d = RunCad(std::string("666 ") + f1 + "x{Esc}");
-    EXPECT_EQ(d.st().settings.HelpPage, hub::HelpScreen::kCadMode);
     const std::string key = std::string(f1) == ";" ? "key ;" : "key {F1}";
     EXPECT_TRUE(InOrder(Between(d.run.trace, key, "key x"), {"tone 2500 1", "mode 0 80"}));
     EXPECT_TRUE(InOrder(Between(d.run.trace, "key x", "key {Esc}"), {"mode 2 80"}));

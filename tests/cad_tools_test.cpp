@@ -207,8 +207,8 @@ TEST(CircleTool, TheAspectIsSinglePrecisionAddedStepByStep) {
 TEST(CircleTool, HelpKeepsTheRadiusAndTheAspect) {
   for (const char* f1 : {";", "{F1}"}) {
     SCOPED_TRACE(f1);
+    EXPECT_TRUE(ShowsResourceScreen(RunCad(std::string("*68") + f1).run, "zumb.006"));
     const StateRun d = RunCad(std::string("*68") + f1 + "x {Esc}");
-    EXPECT_EQ(d.st().settings.HelpPage, hub::HelpScreen::kCircleTool);
     const std::string key = std::string(f1) == ";" ? "key ;" : "key {F1}";
     EXPECT_TRUE(InOrder(Between(d.run.trace, key, "key x"), {"tone 2500 1", "mode 0 80"}));
     Canvas want;

@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "platform/dos/command_interpreter.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_text.h"
-#include "platform/glyphs.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_text.h"
+#include "platform/pc/glyphs.h"
+#include "platform/pc/machine.h"
 #include "tests/pixels.h"
 #include "tests/test_host.h"
 

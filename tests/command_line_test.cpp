@@ -36,6 +36,10 @@ TEST(CommandLine, HelpAndVersion) {
                              "--trace", "--at-end", "--printer", "--version"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   EXPECT_TRUE(help.output.starts_with("Zumbrix: ")) << help.output;
+  // Numbers are named and their ranges said in words.
+  EXPECT_NE(help.output.find("--scale N "), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("N a whole number from 1 to 8"), std::string::npos) << help.output;
+  EXPECT_EQ(help.output.find("INT"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("Usage: zumbrix "), std::string::npos) << help.output;
   const Ran convert = RunZumbrix("convert --help");
   EXPECT_EQ(convert.status, 0);
@@ -49,6 +53,15 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, BadCommandLinesAndScriptsAreStatus2) {
   EXPECT_EQ(RunZumbrix("--headless --no-such-option").status, 2);
   EXPECT_EQ(RunZumbrix("--headless --drive /no/such/folder").status, 2);
+  // Numbers in decimal digits alone, within their range; a printer command
+  // that is there.
+  for (const char* bad :
+       {"--scale 0x3", "--scale 0", "--scale 9", "--scale 3.5", "--printer '   '", "--printer ''",
+        "convert --threshold 0x10 a b", "convert --dither --threshold 9 a b"}) {
+    const Ran run = RunZumbrix(std::string("--headless ") + bad);
+    EXPECT_EQ(run.status, 2) << bad << ": " << run.output;
+  }
+  EXPECT_EQ(RunZumbrix("--headless --scale 08").status, 0);
   const Ran script = RunZumbrix("--headless --keys 'ab{Bad}'");
   EXPECT_EQ(script.status, 2);
   EXPECT_NE(script.output.find("position 3"), std::string::npos) << script.output;

@@ -76,7 +76,7 @@ TEST(Crosshair, EachBandPutsItsPieceWithTheCentreOnTheCursor) {
   }
 }
 
-TEST(Crosshair, FlashingAnywhereLeavesThePictureAsItWas) {
+TEST(Crosshair, APollUnderItAnywhereLeavesThePictureAsItWas) {
   CrosshairScreen e;
   // A busy picture: a checkerboard with a few solid boxes over it.
   e.sv.PatternFill({0, 0}, "\x55\xAA", 1);
@@ -88,9 +88,10 @@ TEST(Crosshair, FlashingAnywhereLeavesThePictureAsItWas) {
     for (const int y : {0, 2, 4, 5, 6, 100, 194, 195, 196, 198, 199}) {
       e.st().cursor.CursorX = x;
       e.st().cursor.CursorY = y;
-      draw::FlashCrosshair(e.editor);
-      draw::FlashPenCrosshair(e.editor);
-      ASSERT_EQ(e.machine.adapter().memory, before) << x << "," << y;
+      for (const auto style : {draw::CrosshairStyle::kPlain, draw::CrosshairStyle::kPen}) {
+        draw::PollUnderCrosshair(e.editor, style);
+        ASSERT_EQ(e.machine.adapter().memory, before) << x << "," << y;
+      }
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/disk.h"
+#include "platform/dos/disk.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/memory_image.h"
-#include "platform/picture_programs.h"
-#include "platform/whole_file.h"
+#include "platform/dos/memory_image.h"
+#include "platform/files/whole_file.h"
+#include "platform/outside/picture_programs.h"
 #include "tests/harness_runner.h"
 #include "tests/planted_entries.h"
 #include "tests/small_disk.h"
@@ -27,6 +27,7 @@ using testing::Slurp;
 using testing::SmallDisk;
 
 namespace fs = std::filesystem;
+using enum DosError;
 
 // A drive folder and a resources folder of their own for each test, removed
 // afterwards.
@@ -138,27 +139,27 @@ TEST_F(DiskTest, ResolvesDosNamesInsideTheDrive) {
 TEST_F(DiskTest, ReadingReportsDosFailures) {
   struct Case {
     const char* name;
-    int failure;
+    DosError failure;
     bool canOpen;
     std::size_t size;
   };
   const std::vector<Case> cases = {
-      {"pic1.pic", 0, true, 16391},
-      {"c:\\PICS\\Inner.Pic", 0, true, 100},
-      {"zumb.001", 0, true, 4007},
-      {"zumb.002", 0, true, 4006},
-      {"zumb.003", 53, false, 0},
-      {"missing.pic", 53, false, 0},
-      {"nosuch\\x.pic", 76, false, 0},
-      {"pic1.pic\\x.pic", 76, false, 0},
-      {"pics", 53, false, 0},
-      {"pics\\", 53, false, 0},
-      {"..", 53, false, 0},
-      {"d:x.pic", 64, false, 0},
-      {"*.pic", 64, false, 0},
-      {"pic?.pic", 64, false, 0},
-      {"x;y", 64, false, 0},
-      {"", 64, false, 0},
+      {"pic1.pic", kNone, true, 16391},
+      {"c:\\PICS\\Inner.Pic", kNone, true, 100},
+      {"zumb.001", kNone, true, 4007},
+      {"zumb.002", kNone, true, 4006},
+      {"zumb.003", kFileNotFound, false, 0},
+      {"missing.pic", kFileNotFound, false, 0},
+      {"nosuch\\x.pic", kPathNotFound, false, 0},
+      {"pic1.pic\\x.pic", kPathNotFound, false, 0},
+      {"pics", kFileNotFound, false, 0},
+      {"pics\\", kFileNotFound, false, 0},
+      {"..", kFileNotFound, false, 0},
+      {"d:x.pic", kInvalidName, false, 0},
+      {"*.pic", kInvalidName, false, 0},
+      {"pic?.pic", kInvalidName, false, 0},
+      {"x;y", kInvalidName, false, 0},
+      {"", kInvalidName, false, 0},
   };
   const Disk d = disk();
   for (const auto& c : cases) {
@@ -172,11 +173,13 @@ TEST_F(DiskTest, ReadingReportsDosFailures) {
 TEST_F(DiskTest, WritingReportsDosFailures) {
   struct Case {
     const char* name;
-    int failure;
+    DosError failure;
   };
   const std::vector<Case> cases = {
-      {"new.pic", 0},        {"pics\\new.pic", 0}, {"pics", 75},   {"pics\\", 75},  {".", 75},
-      {"nosuch\\x.pic", 76}, {"e:x.pic", 64},      {"a?.pic", 64}, {"a|b.pic", 64}, {"", 64},
+      {"new.pic", kNone},        {"pics\\new.pic", kNone}, {"pics", kNotAFile},
+      {"pics\\", kNotAFile},     {".", kNotAFile},         {"nosuch\\x.pic", kPathNotFound},
+      {"e:x.pic", kInvalidName}, {"a?.pic", kInvalidName}, {"a|b.pic", kInvalidName},
+      {"", kInvalidName},
   };
   const Disk d = disk();
   const std::vector<std::uint8_t> bytes(20000, 0x55);
@@ -190,14 +193,15 @@ TEST_F(DiskTest, AFailedSaveLeavesTheOldFileWholeAndNothingBehind) {
     const char* what;
     std::string name;
     Trouble trouble;
-    int failure;
+    DosError failure;
   };
   const std::vector<Case> cases = {
-      {"over the old file on a full disk", "old.pic", Trouble::kFull, 61},
-      {"a new file on a full disk", "NEW.PIC", Trouble::kFull, 61},
-      {"over the old file on a read-only disk", "OLD.PIC", Trouble::kReadOnly, 70},
-      {"a new file on a read-only disk", "new.pic", Trouble::kReadOnly, 70},
-      {"a name too long to be created", std::string(300, 'N') + ".PIC", Trouble::kNone, 64},
+      {"over the old file on a full disk", "old.pic", Trouble::kFull, kDiskFull},
+      {"a new file on a full disk", "NEW.PIC", Trouble::kFull, kDiskFull},
+      {"over the old file on a read-only disk", "OLD.PIC", Trouble::kReadOnly, kAccessDenied},
+      {"a new file on a read-only disk", "new.pic", Trouble::kReadOnly, kAccessDenied},
+      {"a name too long to be created", std::string(300, 'N') + ".PIC", Trouble::kNone,
+       kInvalidName},
   };
   std::vector<std::uint8_t> old(16391), picture(16391);
   for (std::size_t i = 0; i < old.size(); ++i) {
@@ -210,7 +214,7 @@ TEST_F(DiskTest, AFailedSaveLeavesTheOldFileWholeAndNothingBehind) {
     SmallDisk small(folder);
     if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
     const Disk d(folder, resources_);
-    ASSERT_EQ(d.WriteFile("OLD.PIC", old), 0);
+    ASSERT_EQ(d.WriteFile("OLD.PIC", old), kNone);
     if (c.trouble == Trouble::kFull) small.Fill();
     if (c.trouble == Trouble::kReadOnly) {
       ASSERT_TRUE(small.MakeReadOnly());
@@ -242,7 +246,7 @@ TEST_F(DiskTest, LinksThatStayInsideTheDriveAreTheFilesAndFoldersTheyName) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(d.CanOpenForReading(c.name));
-    EXPECT_EQ(d.ReadFile(c.name, bytes), 0);
+    EXPECT_EQ(d.ReadFile(c.name, bytes), kNone);
     EXPECT_EQ(bytes.size(), c.size);
     const auto listed = d.List(c.name);
     ASSERT_EQ(listed.size(), 1u);
@@ -258,7 +262,7 @@ TEST_F(DiskTest, LinksThatStayInsideTheDriveAreTheFilesAndFoldersTheyName) {
                                    {"into\\new.pic", "PICS/new.pic"},
                                    {"PICS\\up.pic", "PIC1.PIC"}}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(d.WriteFile(name, picture), 0);
+    ASSERT_EQ(d.WriteFile(name, picture), kNone);
     EXPECT_EQ(Slurp(drive_ / file), written);
   }
   EXPECT_EQ(fs::read_symlink(drive_ / "LINK.PIC"), "PICS/real.pic");
@@ -295,16 +299,26 @@ TEST_F(DiskTest, WhatIsNoFileOfTheDriveCannotBeOpenedReplacedOrListed) {
 
   struct Case {
     std::string name;
-    int readFailure;
-    int writeFailure;  // 0: not saved to
+    DosError readFailure;
+    DosError writeFailure;  // kNone: not saved to
     bool planted = true;
   };
   const std::vector<Case> cases = {
-      {"fifo.pic", 75, 75},      {"sock.pic", 75, 75},       {"device.pic", 75, 75, device},
-      {"out.pic", 70, 70},       {"ABS.PIC", 70, 70},        {"chain.pic", 70, 70},
-      {"gone.pic", 70, 70},      {"goneout.pic", 70, 70},    {"loop.pic", 70, 70},
-      {"pics\\out.pic", 70, 70}, {"away\\away.pic", 70, 70}, {"away\\new.pic", 70, 70},
-      {"away", 70, 70},          {leftover, 64, 64},         {"zumbri~1.tmp", 53, 0},
+      {"fifo.pic", kNotAFile, kNotAFile},
+      {"sock.pic", kNotAFile, kNotAFile},
+      {"device.pic", kNotAFile, kNotAFile, device},
+      {"out.pic", kAccessDenied, kAccessDenied},
+      {"ABS.PIC", kAccessDenied, kAccessDenied},
+      {"chain.pic", kAccessDenied, kAccessDenied},
+      {"gone.pic", kAccessDenied, kAccessDenied},
+      {"goneout.pic", kAccessDenied, kAccessDenied},
+      {"loop.pic", kAccessDenied, kAccessDenied},
+      {"pics\\out.pic", kAccessDenied, kAccessDenied},
+      {"away\\away.pic", kAccessDenied, kAccessDenied},
+      {"away\\new.pic", kAccessDenied, kAccessDenied},
+      {"away", kAccessDenied, kAccessDenied},
+      {leftover, kInvalidName, kInvalidName},
+      {"zumbri~1.tmp", kFileNotFound, kNone},
   };
   const Disk d = disk();
   EXPECT_EQ(Names(d.List("")),
@@ -322,7 +336,7 @@ TEST_F(DiskTest, WhatIsNoFileOfTheDriveCannotBeOpenedReplacedOrListed) {
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(LoadedPicture(d, c.name));
     EXPECT_EQ(Names(d.List(c.name)), std::vector<std::string>{});
-    if (c.writeFailure != 0) {
+    if (c.writeFailure != kNone) {
       EXPECT_EQ(d.WriteFile(c.name, picture), c.writeFailure);
     }
     EXPECT_FALSE(guard.Freed());
@@ -359,7 +373,7 @@ TEST_F(DiskTest, EverySpellingOfANameIsTheOneEntryDirListsUnderIt) {
       FifoGuard guard(folder / c.fifo);
       std::vector<std::uint8_t> bytes;
       EXPECT_TRUE(d.CanOpenForReading(spelling));
-      EXPECT_EQ(d.ReadFile(spelling, bytes), 0);
+      EXPECT_EQ(d.ReadFile(spelling, bytes), kNone);
       EXPECT_EQ(bytes.size(), 4007u);
       EXPECT_FALSE(guard.Freed());
     }
@@ -373,7 +387,7 @@ TEST_F(DiskTest, EverySpellingOfANameIsTheOneEntryDirListsUnderIt) {
             (std::vector<std::string>{"PIC.PIC", "PIC~1.PIC", "PIC~2.PIC"}));
   for (const char* spelling : {"pics\\pic.pic", "pics\\Pic.pic", "PICS\\pic.PIC"}) {
     std::vector<std::uint8_t> bytes;
-    ASSERT_EQ(disk().ReadFile(spelling, bytes), 0);
+    ASSERT_EQ(disk().ReadFile(spelling, bytes), kNone);
     EXPECT_EQ(bytes.size(), 1u) << spelling;
   }
 }
@@ -401,13 +415,13 @@ TEST_F(DiskTest, AReadTakesNoMoreThanItAsksFor) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> bytes;
     std::uintmax_t size = 0;
-    ASSERT_EQ(d.ReadFile(c.name, bytes, c.most, &size), 0);
+    ASSERT_EQ(d.ReadFile(c.name, bytes, c.most, &size), kNone);
     EXPECT_EQ(bytes.size(), c.read);
     EXPECT_EQ(size, c.size);
   }
   // Without a limit, a read takes the most a memory image's header can name.
   std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(d.ReadFile("GIANT.PIC", bytes), 0);
+  ASSERT_EQ(d.ReadFile("GIANT.PIC", bytes), kNone);
   ASSERT_EQ(bytes.size(), kMostMemoryImageBytes);
   EXPECT_EQ(bytes[16390], 0x11);
   EXPECT_EQ(bytes[16391], 0);
@@ -425,20 +439,20 @@ TEST_F(DiskTest, RefusedAccessIsPermissionDenied) {
     GTEST_SKIP() << "file modes do not bind this user";
   }
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(d.ReadFile("locked\\secret.pic", bytes), 70);
+  EXPECT_EQ(d.ReadFile("locked\\secret.pic", bytes), kAccessDenied);
   EXPECT_FALSE(d.CanOpenForReading("locked\\secret.pic"));
-  EXPECT_EQ(d.WriteFile("locked\\new.pic", std::vector<std::uint8_t>(4, 1)), 70);
+  EXPECT_EQ(d.WriteFile("locked\\new.pic", std::vector<std::uint8_t>(4, 1)), kAccessDenied);
 }
 
 TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
   const Disk d = disk();
   std::vector<std::uint8_t> first(16391);
   for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i * 7);
-  ASSERT_EQ(d.WriteFile("NewPic.pic", first), 0);
+  ASSERT_EQ(d.WriteFile("NewPic.pic", first), kNone);
   EXPECT_TRUE(fs::exists(drive_ / "NewPic.pic"));
 
   std::vector<std::uint8_t> read;
-  ASSERT_EQ(d.ReadFile("newpic.PIC", read), 0);
+  ASSERT_EQ(d.ReadFile("newpic.PIC", read), kNone);
   EXPECT_EQ(read, first);
   EXPECT_TRUE(d.CanOpenForReading("NEWPIC.PIC"));
 
@@ -446,8 +460,8 @@ TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
   const auto names = HostNames(drive_);
   fs::permissions(drive_ / "NewPic.pic", fs::perms::owner_read | fs::perms::owner_write);
   const std::vector<std::uint8_t> second = {0xFD, 0x00, 0xB8};
-  ASSERT_EQ(d.WriteFile("NEWPIC.PIC", second), 0);
-  ASSERT_EQ(d.ReadFile("NewPic.pic", read), 0);
+  ASSERT_EQ(d.WriteFile("NEWPIC.PIC", second), kNone);
+  ASSERT_EQ(d.ReadFile("NewPic.pic", read), kNone);
   EXPECT_EQ(read, second);
   EXPECT_EQ(HostNames(drive_), names);
   EXPECT_EQ(fs::status(drive_ / "NewPic.pic").permissions(),
@@ -457,17 +471,17 @@ TEST_F(DiskTest, WrittenFileReadsBackAndIsReplacedInPlace) {
 TEST_F(DiskTest, ResourceNamesAreSavedOnTheDriveAndReadFromItThen) {
   const Disk d = disk();
   const std::vector<std::uint8_t> picture(16391, 0x42);
-  ASSERT_EQ(d.WriteFile("zumb.001", picture), 0);
+  ASSERT_EQ(d.WriteFile("zumb.001", picture), kNone);
   // The program's own title screen is left alone.
   EXPECT_EQ(fs::file_size(resources_ / "ZUMB.001"), 4007u);
   EXPECT_EQ(fs::file_size(drive_ / "zumb.001"), 16391u);
   std::vector<std::uint8_t> read;
-  ASSERT_EQ(d.ReadFile("ZUMB.001", read), 0);
+  ASSERT_EQ(d.ReadFile("ZUMB.001", read), kNone);
   EXPECT_EQ(read, picture);
   ASSERT_EQ(d.List("ZUMB.001").size(), 1u);
   EXPECT_EQ(d.List("ZUMB.001")[0].size, 16391u);
   // Names the drive lacks still come from the resources folder.
-  ASSERT_EQ(d.ReadFile("zumb.002", read), 0);
+  ASSERT_EQ(d.ReadFile("zumb.002", read), kNone);
   EXPECT_EQ(read.size(), 4006u);
 }
 
@@ -536,9 +550,9 @@ TEST_F(DiskTest, CollidingShortNamesAreNumberedInListingOrder) {
             (std::vector<std::string>{".", "..", "A.TXT", "A~2.TXT", "A~1.TXT", "REPORT~1.DOC",
                                       "REPORT~2.DOC"}));
   std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(disk().ReadFile("case\\a~2.txt", bytes), 0);
+  ASSERT_EQ(disk().ReadFile("case\\a~2.txt", bytes), kNone);
   EXPECT_EQ(bytes.size(), 1u);
-  ASSERT_EQ(disk().ReadFile("case\\REPORT~2.DOC", bytes), 0);
+  ASSERT_EQ(disk().ReadFile("case\\REPORT~2.DOC", bytes), kNone);
   EXPECT_EQ(bytes.size(), 4u);
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "tests/small_disk.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -93,6 +95,36 @@ TEST_F(Files, SaveChecksItsRangeAndReportsTheDisk) {
   EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("nofolder\\x.pic", 0, 16384); }), 76);
 }
 
+// Each kind of trouble the disk reports reaches the program as the failure
+// it has always raised.
+TEST_F(Files, EachKindOfDiskTroubleRaisesItsFailure) {
+  fs::create_directory(drive / "sub");
+  const TempFolder elsewhere;
+  std::ofstream(elsewhere.path() / "away.pic") << "x";
+  fs::create_symlink(elsewhere.path() / "away.pic", drive / "away.pic");
+  struct Case {
+    const char* what;
+    std::function<void()> use;
+    int failure;
+  };
+  const Case cases[] = {
+      {"no such file", [&] { sv.LoadScreenImage("gone.pic"); }, 53},
+      {"no such folder", [&] { sv.LoadScreenImage("nowhere\\x.pic"); }, 76},
+      {"a wildcard", [&] { sv.LoadScreenImage("*.pic"); }, 64},
+      {"a link out of the drive", [&] { sv.LoadScreenImage("away.pic"); }, 70},
+      {"a link out of the drive, saved over", [&] { sv.SaveScreenImage("away.pic", 0, 1); }, 70},
+      {"a folder in the file's place", [&] { sv.SaveScreenImage("sub", 0, 1); }, 75},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.use), c.failure) << c.what;
+
+  SmallDisk small(drive / "small");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
+  small.Fill();
+  EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("small\\x.pic", 0, 16384); }), 61);
+  ASSERT_TRUE(small.MakeReadOnly());
+  EXPECT_EQ(FailureOf([&] { sv.SaveScreenImage("small\\x.pic", 0, 1); }), 70);
+}
+
 TEST_F(Files, FileExistsOpensForReadingOnly) {
   Write("here.pic", {1, 2, 3});
   Write("ro.pic", {1});
@@ -100,18 +132,13 @@ TEST_F(Files, FileExistsOpensForReadingOnly) {
   fs::create_directory(drive / "sub");
   struct Case {
     std::string name;
-    int result;
+    bool exists;
   };
   const Case cases[] = {
-      {"here.pic\0"s, -1}, {"HERE.PIC\0"s, -1}, {"ro.pic\0"s, -1},
-      {"sub\0"s, 0},       {"gone.pic\0"s, 0},  {"here.pic"s, 0},
-      {"h*.pic\0"s, 0},    {"\0"s, 0},          {"here.pic\0junk"s, -1},
+      {"here.pic", true},  {"HERE.PIC", true}, {"ro.pic", true}, {"sub", false},
+      {"gone.pic", false}, {"h*.pic", false},  {"", false},      {"here.pic\0"s, false},
   };
-  for (const auto& c : cases) {
-    int result = 99;
-    sv.FileExists(c.name, result);
-    EXPECT_EQ(result, c.result) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(sv.FileExists(c.name), c.exists) << c.name;
   EXPECT_TRUE(host.events.empty());  // it never fails
 }
 

@@ -96,7 +96,7 @@ TEST(FillAndUndo, UndoAfterAFillAndAStrokeTakesBackBoth) {
   e.st().cursor.CursorX = 200;
   e.st().cursor.CursorY = 100;
   e.st().draw.PenDown = true;
-  draw::HandleDrawKey(e.editor, "6");
+  HandleKey(draw::DrawModeLoop().keys, e.editor, "6");
   Memory both;
   {
     Screen s;
@@ -115,7 +115,7 @@ TEST(FillAndUndo, InvertingAfterAFillReplacesTheSnapshot) {
   DrawScreen e;
   DrawOutline(e.sv);
   draw::FillAtCursor(e.editor);
-  draw::HandleDrawKey(e.editor, std::string{'\0', '>'});  // F4, pen up
+  HandleKey(draw::DrawModeLoop().keys, e.editor, std::string{'\0', scan::kF4});  // pen up
   Screen inverted;
   DrawFilled(inverted.sv);
   inverted.Invert();

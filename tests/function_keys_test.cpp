@@ -113,9 +113,8 @@ struct GraphicsEditor : ServicesFixture {
 TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   GraphicsEditor e;
   fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", e.drive / "zumb.002");
-  e.editor.st.settings.HelpPage = hub::HelpScreen::kDrawMode;
   // With no key to come, the run stops while the page is shown.
-  EXPECT_THROW(hub::ShowHelpPage(e.editor), platform::RunStopped);
+  EXPECT_THROW(hub::ShowHelpPage(e.editor, hub::HelpScreen::kDrawMode), platform::RunStopped);
   EXPECT_EQ(e.machine.adapter().mode, 0);
   const std::string page = Slurp(e.drive / "zumb.002");
   EXPECT_TRUE(
@@ -124,7 +123,7 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  hub::ShowHelpPage(e.editor);
+  hub::ShowHelpPage(e.editor, hub::HelpScreen::kDrawMode);
   EXPECT_EQ(e.machine.adapter().mode, 2);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);
@@ -132,15 +131,14 @@ TEST(HelpPage, ShowsThePageAndPutsTheScreenBackExactly) {
 
 TEST(HelpPage, AMissingPageIsReportedAndTheModeGoesOn) {
   GraphicsEditor e;
-  e.editor.st.settings.HelpPage = hub::HelpScreen::kDrawMode;
-  EXPECT_THROW(hub::ShowHelpPage(e.editor), platform::RunStopped);
+  EXPECT_THROW(hub::ShowHelpPage(e.editor, hub::HelpScreen::kDrawMode), platform::RunStopped);
   EXPECT_EQ(e.Row(1).substr(0, 20), "Zumbrix Version 1.00");
   EXPECT_EQ(e.Row(3).substr(0, 60), "Error - Help file not found - press any key to continue ....");
   EXPECT_EQ(e.Attr(3, 1), 0x07);
   e.sv.SetScreenMode(2);
   e.machine.adapter().memory = e.picture;
   e.host.keys = {"q"};
-  hub::ShowHelpPage(e.editor);
+  hub::ShowHelpPage(e.editor, hub::HelpScreen::kDrawMode);
   EXPECT_EQ(e.machine.adapter().memory, e.picture);
 }
 
@@ -171,7 +169,7 @@ TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {
   for (int k = 0; k < 16000; ++k)
     ASSERT_EQ(byteAt(s.pictures.PictureBuffer, k), 0xFF ^ byteAt(before, k));
   EXPECT_EQ(s.pictures.PictureSaved, false);
-  EXPECT_EQ(s.menu.MenuChoice, hub::MenuOutcome::kRedraw);
+  EXPECT_EQ(s.menu.MenuChoice, hub::Choice::kRedrawMenu);
   hub::InvertPicture(e.editor);
   EXPECT_EQ(s.pictures.PictureBuffer, before);
   EXPECT_EQ(e.machine.adapter().colourSelect, 9);

@@ -1,4 +1,4 @@
-#include "platform/glyphs.h"
+#include "platform/pc/glyphs.h"
 
 #include <gtest/gtest.h>
 

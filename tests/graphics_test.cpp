@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "services/services.h"
 #include "tests/graphics_reference.h"
 #include "tests/test_host.h"
@@ -334,14 +334,14 @@ TEST_F(Graphics, PixelsOutsideTheViewportAreIgnoredAndReadAsMinusOne) {
   EXPECT_EQ(sv.ReadPixel({1, 0}), 0);
   EXPECT_EQ(sv.ReadPixel({640, 0}), -1);
   EXPECT_EQ(sv.ReadPixel({0, -1}), -1);
-  sv.ResetPixel({0, 0});
+  sv.SetPixel({0, 0}, 0);
   EXPECT_EQ(sv.ReadPixel({0, 0}), 0);
 
   sv.SetViewport({0, 0}, {99, 49});
   memory().fill(0);
   sv.SetPixel({100, 10});
   sv.SetPixel({10, 50});
-  sv.ResetPixel({639, 199});
+  sv.SetPixel({639, 199}, 0);
   EXPECT_TRUE(Lit().empty());
   Set(639, 199, true);
   EXPECT_EQ(sv.ReadPixel({639, 199}), -1);
@@ -1271,9 +1271,6 @@ TEST_F(Graphics, DrawingOnTheTextScreenFails) {
       },
       [&] {
         sv.SetPixel({1, 1});
-      },
-      [&] {
-        sv.ResetPixel({1, 1});
       },
       [&] {
         sv.DrawLine({0, 0}, {100, 100});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "app/run_editor.h"
-#include "platform/headless/harness.h"
 #include "hub/editor_state.h"
+#include "platform/headless/harness.h"
 #include "tests/test_host.h"
 
 namespace zumbrix::testing {
@@ -134,6 +135,16 @@ inline StateRun RunWithState(const std::string& keys, const RunSetup& setup = {}
     return RunEditor(machine, {.finished = [state](const EditorState& end) { *state = end; }});
   };
   return {RunScript(keys, setup, program), state};
+}
+
+// Whether the run ended with the text screen showing the resource screen
+// `file` of the built resources, cell for cell.
+inline bool ShowsResourceScreen(const RunResult& run, const std::string& file) {
+  const std::string screen = Slurp(std::filesystem::path(ZUMBRIX_TEST_RESOURCES) / file);
+  constexpr std::size_t kHeader = 7, kCells = 80 * 25 * 2;
+  return screen.size() >= kHeader + kCells && run.memory.size() >= kCells &&
+         std::equal(run.memory.begin(), run.memory.begin() + kCells, screen.begin() + kHeader,
+                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
 }
 
 // The events of the trace in this order, others allowed between them.

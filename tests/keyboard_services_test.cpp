@@ -27,12 +27,17 @@ TEST_F(Keyboard, PollKeyReturnsWholeKeyStringsOrNothing) {
   EXPECT_EQ(host.events.back(), "0 key {F1}");
 }
 
-TEST_F(Keyboard, APollNeverHandsOutAHeldScanCode) {
+// A poll reads only the buffer: the scan code WaitKey held back is the next
+// wait's, handed out at once, however many polls come between.
+TEST_F(Keyboard, APollLeavesAHeldScanCodeForTheNextWait) {
   machine.keyboard().Type("\0P"s);
   EXPECT_EQ(sv.WaitKey(), "\0"s);
-  EXPECT_EQ(sv.PollKey(), "");  // the buffer is empty: Down does not act twice
-  host.keys = {"x"};
-  EXPECT_EQ(sv.WaitKey(), "x");  // and the next wait waits for a new key
+  EXPECT_EQ(sv.PollKey(), "");
+  machine.keyboard().Type("x");
+  EXPECT_EQ(sv.PollKey(), "x");
+  EXPECT_EQ(sv.WaitKey(), "P");
+  host.keys = {"y"};
+  EXPECT_EQ(sv.WaitKey(), "y");
 }
 
 TEST_F(Keyboard, FlushDropsTypedAheadKeysButNotAHeldScanCode) {

@@ -268,7 +268,12 @@ TEST(MainMenu, TheTextCursorIsABlockBeforeSaveLoadShellAndExit) {
 }
 
 TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
-  // With no picture in the drive the viewer says so and waits for a key.
+  // With no picture in the drive the viewer says so and waits for a key: the
+  // viewer itself runs, so it took the launch word the menu passes (with any
+  // other it only tells how it is started).
+  const RunResult viewing = RunMenu("{Up}{Up}{Right}{Enter}");
+  EXPECT_NE(viewing.text.find("No picture files"), std::string::npos) << viewing.text;
+  EXPECT_EQ(viewing.text.find("Usage: VIEW"), std::string::npos);
   const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}x{Right}");
   EXPECT_TRUE(run.Traced("run \"view pixv\""));
   EXPECT_TRUE(run.Traced("key x"));
@@ -283,12 +288,26 @@ TEST(MainMenu, TheKeyThatClosesAScreenActsNoFurther) {
   const RunResult help = RunScript(std::string(kPastTitle) + "{F1}{F1}{Up}");
   EXPECT_EQ(help.Count("tone 2500 1"), 1);
   EXPECT_EQ(StarOf(help), std::make_pair(17, 8));
-  // A title closed by an arrow leaves no scan code for the next wait.
-  const RunResult wait = RunScript("{Down}{F1}");
-  ASSERT_GE(wait.trace.size(), 2u);
-  EXPECT_EQ(wait.trace[wait.trace.size() - 2], "tone 2500 1");
-  EXPECT_EQ(wait.trace.back(), "idle");  // the help waits for its key
-  EXPECT_EQ(wait.text.find("-*- Main Menu -*-"), std::string::npos);
+  // A title closed by an arrow leaves its scan code for the next wait, across
+  // the menu's polls: the help opened then closes on it at once.
+  const RunResult held = RunScript("{Down}{F1}");
+  EXPECT_EQ(held.Count("tone 2500 1"), 1);
+  EXPECT_EQ(held.trace.back(), "idle");
+  EXPECT_NE(held.text.find("-*- Main Menu -*-"), std::string::npos);
+}
+
+// A scan code held back by a "press any key" wait is handed to the next wait
+// of whatever screen comes: a second help page closes on it at once, and the
+// tile menu takes the code of {ext 54} as the digit 6.
+TEST(HeldScanCode, ReachesTheNextWaitOnAnotherScreen) {
+  const RunResult twice = RunScript(std::string(kPastTitle) + "{Up}{Up}{Enter}{F1}{Down}{F1}");
+  EXPECT_EQ(twice.Count("tone 2500 1"), 2);
+  EXPECT_EQ(twice.Count("key {F1}"), 2);
+  EXPECT_EQ(twice.trace.back(), "idle");
+  EXPECT_EQ(twice.text.find("Press any key"), std::string::npos) << "the help is still open";
+  const StateRun tiles =
+      RunWithState(std::string(kPastTitle) + "{Up}{Up}{Enter}{F1}{ext 54}{Enter}");
+  EXPECT_EQ(tiles.st().tiles.TilePattern, "\x11\x44");
 }
 
 TEST(MainMenu, KeysTypedBeforeTheStarIsDrawnAreDiscarded) {

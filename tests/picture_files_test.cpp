@@ -10,9 +10,9 @@
 
 #include <chrono>
 
-#include "platform/disk.h"
-#include "platform/picture_programs.h"
-#include "platform/whole_file.h"
+#include "platform/dos/disk.h"
+#include "platform/files/whole_file.h"
+#include "platform/outside/picture_programs.h"
 #include "tests/harness_runner.h"
 #include "tests/planted_entries.h"
 #include "tests/small_disk.h"

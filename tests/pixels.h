@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.h"
+#include "platform/pc/adapter.h"
 #include "services/services.h"
 
 namespace zumbrix::testing {

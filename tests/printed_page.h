@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/printer.h"
+#include "platform/outside/printer.h"
 #include "tests/png_image.h"
 
 namespace zumbrix::testing {

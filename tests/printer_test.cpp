@@ -1,13 +1,13 @@
 // The printer: each job a PNG page in the drive or through a command, the
 // page compared dot for dot with the screens and lines it was sent.
-#include "platform/printer.h"
+#include "platform/outside/printer.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 
-#include "platform/glyphs.h"
+#include "platform/pc/glyphs.h"
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
 #include "tests/test_host.h"
@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Adapter;
 
-constexpr int kDeviceFault = 25;
+using platform::DosError;
+constexpr DosError kWriteFault = DosError::kWriteFault, kNone = DosError::kNone;
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -68,9 +69,9 @@ struct PrinterTest : ::testing::Test, ServicesFixture {
   platform::Printer& printer = machine.printer();
 
   void PrintJob(const Adapter& screen) {
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(printer.NewLine(), 0);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(printer.NewLine(), kNone);
     printer.PrintScreen(screen);
-    ASSERT_EQ(printer.NewLine(), 0);
+    ASSERT_EQ(printer.NewLine(), kNone);
   }
 };
 
@@ -89,7 +90,7 @@ TEST_F(PrinterTest, AJobIsOnePageOfItsLinesAndScreensAsTheyWereSeen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrintJob(c.screen);
-    ASSERT_EQ(printer.EndJob(), 0);
+    ASSERT_EQ(printer.EndJob(), kNone);
     const Image page = ReadPng(drive / platform::PageFileName(++number));
     // Two blank lines, the screen, one blank line.
     EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
@@ -108,8 +109,8 @@ TEST_F(PrinterTest, PagesTakeTheFirstFreeNumberAndNeverReplaceAFile) {
   std::ofstream(drive / "zumbp002.png") << "mine too";  // the same name to DOS
   fs::create_directory(drive / "ZUMBP003.PNG");
   for (int job = 0; job < 2; ++job) {
-    ASSERT_EQ(printer.NewLine(), 0);
-    ASSERT_EQ(printer.EndJob(), 0);
+    ASSERT_EQ(printer.NewLine(), kNone);
+    ASSERT_EQ(printer.EndJob(), kNone);
   }
   EXPECT_EQ(Entries(drive), (std::set<std::string>{"ZUMBP001.PNG", "zumbp002.png", "ZUMBP003.PNG",
                                                    "ZUMBP004.PNG", "ZUMBP005.PNG"}));
@@ -121,7 +122,7 @@ TEST_F(PrinterTest, PagesTakeTheFirstFreeNumberAndNeverReplaceAFile) {
       PageDifferences(ReadPng(drive / "ZUMBP004.PNG"), kPaperLine, [](int, int) { return false; }),
       "");
   // No job, no page.
-  EXPECT_EQ(printer.EndJob(), 0);
+  EXPECT_EQ(printer.EndJob(), kNone);
   EXPECT_FALSE(fs::exists(drive / "ZUMBP006.PNG"));
 }
 
@@ -129,7 +130,7 @@ TEST_F(PrinterTest, ACommandTakesEachPageOnItsStandardInput) {
   const fs::path received = drive / "received.png";
   printer.PrintThrough("  dd   of=" + received.string() + " status=none ");
   PrintJob(GraphicsScreen());
-  ASSERT_EQ(printer.EndJob(), 0);
+  ASSERT_EQ(printer.EndJob(), kNone);
   const Image page = ReadPng(received);
   const Adapter screen = GraphicsScreen();
   EXPECT_EQ(PageDifferences(page, 3 * kPaperLine + 200,
@@ -151,16 +152,16 @@ TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
     std::string command;  // "" files in the drive
     bool driveGone;
     int lines;     // empty lines after a print-screen, which reports nothing
-    int eachLine;  // what each empty line returns
-    int end;       // what the end of the job returns
+    DosError eachLine;  // what each empty line returns
+    DosError end;       // what the end of the job returns
   };
   const Case cases[] = {
-      {"drive gone", "", true, 2, kDeviceFault, 0},
-      {"drive gone, a screen alone", "", true, 0, 0, kDeviceFault},
-      {"no such program", "/no/such/printer", false, 2, kDeviceFault, 0},
-      {"non-zero status", "false", false, 2, 0, kDeviceFault},
+      {"drive gone", "", true, 2, kWriteFault, kNone},
+      {"drive gone, a screen alone", "", true, 0, kNone, kWriteFault},
+      {"no such program", "/no/such/printer", false, 2, kWriteFault, kNone},
+      {"non-zero status", "false", false, 2, kNone, kWriteFault},
       // Run without a shell: ";" is an operand dd refuses, and touch never runs.
-      {"no shell", "dd of=/dev/null ; touch " + marker.string(), false, 2, 0, kDeviceFault},
+      {"no shell", "dd of=/dev/null ; touch " + marker.string(), false, 2, kNone, kWriteFault},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +179,8 @@ TEST(Printer, APageThatCannotBeTakenIsAWriteFault) {
     // The next job starts afresh.
     p.PrintThrough("");
     if (c.driveGone) fs::create_directory(f.drive);
-    EXPECT_EQ(p.NewLine(), 0);
-    EXPECT_EQ(p.EndJob(), 0);
+    EXPECT_EQ(p.NewLine(), kNone);
+    EXPECT_EQ(p.EndJob(), kNone);
     EXPECT_TRUE(fs::exists(f.drive / "ZUMBP001.PNG"));
   }
 }

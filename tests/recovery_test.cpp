@@ -22,9 +22,15 @@ const std::string kHeader("\xFD\x00\xB8\x00\x00\x00\x40", 7);
 // The editor run in process with the keys, each typed when the keyboard is
 // found empty; with the keys used up it is stopped as a person stops it.
 struct PersonStopsRun : ServicesFixture {
-  explicit PersonStopsRun(const std::string& keys) {
+  // With `damagedHelp` draw mode's help page is shorter than its header says:
+  // F1 there fails (54).
+  explicit PersonStopsRun(const std::string& keys, bool damagedHelp = false) {
     fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", drive / "ZUMB.001");
-    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", drive / "zumb.002");
+    if (damagedHelp)
+      std::ofstream(drive / "zumb.002")
+          << std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) << "short";
+    else
+      fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "zumb.002", drive / "zumb.002");
     for (const std::string& key : Keys(keys)) host.keys.push_back(key);
     host.stopsAsPerson = true;
     try {
@@ -48,6 +54,7 @@ struct PersonStopsRun : ServicesFixture {
       if (name == "Up") keys.emplace_back(std::string{'\0', 'H'});
       if (name == "Down") keys.emplace_back(std::string{'\0', 'P'});
       if (name == "Right") keys.emplace_back(std::string{'\0', 'M'});
+      if (name == "Left") keys.emplace_back(std::string{'\0', 'K'});
       if (name == "F1") keys.emplace_back(std::string{'\0', ';'});
     }
     return keys;
@@ -91,6 +98,42 @@ TEST(KeptPicture, IsThePictureAsLastSeenWithoutACursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PersonStopsRun run(c.keys);
+    ASSERT_EQ(run.Kept(), std::vector<std::string>{"ZUMBR001.PIC"}) << run.notices.str();
+    EXPECT_TRUE(Slurp(run.drive / "ZUMBR001.PIC") == PictureFile(c.picture));
+    EXPECT_EQ(run.notices.str(), "zumbrix: the picture was not saved; it is kept in " +
+                                     (run.drive / "ZUMBR001.PIC").string() + "\n");
+  }
+}
+
+// Every way out with the picture unsaved keeps it: the menu's "Return to
+// DOS", and the exit question after a failure. A failure answered N goes back
+// to the menu with the picture the person last saw, which a later close
+// keeps, with whatever was drawn after it.
+TEST(KeptPicture, EveryWayOutKeepsThePictureLastSeen) {
+  const std::string draw = " {Up}{Up}{Enter} 666";
+  Canvas line;
+  line.Line({320, 100}, {350, 100});
+  Canvas twoLines;
+  twoLines.Line({320, 100}, {350, 100});
+  twoLines.Line({320, 100}, {320, 130});
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool damagedHelp;
+    const Canvas& picture;
+  };
+  const Case cases[] = {
+      {"Return to DOS", draw + "{Esc}{Up}{Left}{Enter}Y", false, line},
+      {"a failure answered Y", draw + "{F1}Y", true, line},
+      {"a failure answered N, then a close", draw + "{F1}N", true, line},
+      {"a failure answered N, a CAD line, then a close", draw + "{F1}N{Down}{Enter}222 ", true,
+       twoLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PersonStopsRun run(c.keys, c.damagedHelp);
+    const auto trace = run.host.Trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "fail 54"), c.damagedHelp ? 1 : 0);
     ASSERT_EQ(run.Kept(), std::vector<std::string>{"ZUMBR001.PIC"}) << run.notices.str();
     EXPECT_TRUE(Slurp(run.drive / "ZUMBR001.PIC") == PictureFile(c.picture));
     EXPECT_EQ(run.notices.str(), "zumbrix: the picture was not saved; it is kept in " +

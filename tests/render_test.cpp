@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "platform/pc/render.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "platform/png.h"
+#include "platform/files/png.h"
+#include "platform/pc/glyphs.h"
 
 namespace zumbrix::platform {
 namespace {

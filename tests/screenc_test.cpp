@@ -250,4 +250,19 @@ TEST(ResourceScreens, AreFullScreenImagesWithTheirKeys) {
   }
 }
 
+// Every help page ends the same way: the function keys' line in one form,
+// and on the last row inside the frame what a key does now.
+TEST(ResourceScreens, EveryHelpPageEndsTheSameWay) {
+  for (const char* file :
+       {"zumb.002", "zumb.003", "zumb.004", "zumb.005", "zumb.006", "ZUMB.008"}) {
+    SCOPED_TRACE(file);
+    const std::string text = ScreenText(ReadBytes(kResources / file));
+    ASSERT_EQ(text.size() % 25, 0u);
+    const std::size_t width = text.size() / 25;
+    const auto row = [&](int r) { return text.substr((r - 1) * width, width); };
+    EXPECT_NE(row(24).find("Press any key to go back to "), std::string::npos) << row(24);
+    EXPECT_NE(text.find("\xBA F1 this help  "), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -107,7 +107,6 @@ TEST(IconSet, StartUpLeavesABlankPictureAndTheInitialState) {
   EXPECT_EQ(s.pictures.PictureSaved, true);
   EXPECT_EQ(s.settings.ForegroundColour, 15);
   EXPECT_EQ(s.settings.SoundEffects, true);
-  EXPECT_EQ(s.settings.HelpPage, hub::HelpScreen::kNone);
   // The title screen stands on the 80-column text screen, cursor as set.
   const auto title = Slurp(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001");
   ASSERT_GE(title.size(), 4007u);
@@ -180,8 +179,7 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   StartedEditor fresh;
   StartedEditor restarted;
   EditorState& s = restarted.st();
-  s.settings = {
-      .SoundEffects = false, .ForegroundColour = 3, .HelpPage = hub::HelpScreen::kCadMode};
+  s.settings = {.SoundEffects = false, .ForegroundColour = 3};
   s.colourChooser = {.ColourDigitCount = 1, .FirstColourDigit = 4, .SecondColourDigit = 2};
   s.pictures.UndoState = pictures::UndoSource::kPictureBuffer;
   s.pictures.PictureSaved = false;
@@ -189,13 +187,8 @@ TEST(StartUpRun, RestartBringsBackEveryInitialValue) {
   s.pictures.UndoImage[200] = 8;
   s.pictures.ScratchImage[300] = 9;
   s.tiles.TilePattern = "\x55";
-  s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = hub::MenuOutcome::kRedraw};
-  s.cursor = {.CursorX = 1,
-              .CursorY = 2,
-              .SegmentEndX = 3,
-              .SegmentEndY = 4,
-              .DrawColour = 0,
-              .EraseColour = 1};
+  s.menu = {.MenuRow = 15, .MenuColumn = 32, .MenuChoice = hub::Choice::kRedrawMenu};
+  s.cursor = {.CursorX = 1, .CursorY = 2, .SegmentEndX = 3, .SegmentEndY = 4, .DrawColour = 1};
   s.draw = {.DrawTool = draw::Tool::kSpray, .PenDown = true, .SprayCount = 3};
   s.icons.BrushIcon[5] = 1;
   s.icons.PenCrosshair.TopLeft[3] = 1;

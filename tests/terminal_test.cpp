@@ -1,6 +1,6 @@
 // The terminal the user's shell runs on: keys of the keyboard buffer into
 // the bytes a program reads, and what a program writes into text cells.
-#include "platform/terminal.h"
+#include "platform/outside/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "services/services.h"
 
 namespace zumbrix::testing {

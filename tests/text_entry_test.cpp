@@ -183,8 +183,8 @@ TEST(TextEntry, DelSwapsWithThePictureFromBeforeTypingUntilF4ReplacesIt) {
 }
 
 TEST(TextEntry, TheFunctionKeysActAsExtendedKeys) {
+  EXPECT_TRUE(ShowsResourceScreen(RunText("A{F1}").run, "zumb.003"));
   const StateRun help = RunText("A{F1}xB{Esc}");
-  EXPECT_EQ(help.st().settings.HelpPage, hub::HelpScreen::kTextEntry);
   EXPECT_TRUE(InOrder(Between(help.run.trace, "key {F1}", "key x"), {"tone 2500 1", "mode 0 80"}));
   EXPECT_EQ(
       PictureDifferences(help.st().pictures.PictureBuffer, Typed({{1, 1, 'A'}, {2, 1, 'B'}}, help)),

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 #include "tests/harness_runner.h"
 #include "tests/pixels.h"
 #include "tests/printed_page.h"
@@ -219,7 +219,8 @@ TEST_F(Utilities, SpaceHandsTheFramedPieceAloneToTheMagnifier) {
   EXPECT_EQ(machine.adapter().colourSelect, 3);
   EXPECT_EQ(st().pictures.ScratchImage[0], 81);
   EXPECT_EQ(st().pictures.ScratchImage[1], 41);
-  // The magnifier's own screen: each pixel of the piece a 7 x 4 cell.
+  // The magnifier's own screen, so it took the launch word the editor passes:
+  // each pixel of the piece a 7 x 4 cell.
   const Memory& enlarged = host.screensAtWait.back();
   for (int y = 0; y <= 40; ++y)
     for (int x = 0; x <= 80; ++x)

@@ -6,6 +6,7 @@
 
 #include "draw/fill_undo.h"
 #include "hub/editor.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/screen.h"
 
@@ -41,11 +42,13 @@ void Move(Editor& e, const KeyHit& hit) {
   e.st.textEntry.TextColumn += hit.step.dx;
   e.st.textEntry.TextRow += hit.step.dy;
 }
-void SetColumn(Editor& e, const KeyHit& hit) {
-  e.st.textEntry.TextColumn = hit.value;
+template <int Column>
+void SetColumn(Editor& e, const KeyHit&) {
+  e.st.textEntry.TextColumn = Column;
 }
-void SetRow(Editor& e, const KeyHit& hit) {
-  e.st.textEntry.TextRow = hit.value;
+template <int Row>
+void SetRow(Editor& e, const KeyHit&) {
+  e.st.textEntry.TextRow = Row;
 }
 
 void NewLine(Editor& e, const KeyHit&) {
@@ -79,8 +82,8 @@ void Tab(Editor& e, const KeyHit& hit) {
   }
 }
 
-void SetInverse(Editor& e, const KeyHit& hit) {
-  e.st.textEntry.InverseText = hit.value != 0;
+void ToggleInverse(Editor& e) {
+  e.st.textEntry.InverseText = !e.st.textEntry.InverseText;
 }
 
 // The picture from before typing and the typed one are exchanged; the
@@ -91,65 +94,47 @@ void Undo(Editor& e, const KeyHit&) {
   e.st.textEntry.TextRow = 1;
 }
 
-void Help(Editor& e, const KeyHit&) {
+void Help(Editor& e) {
   hub::ShowModeHelp(e, hub::HelpScreen::kTextEntry);
 }
 
-bool EffectsOff(const Editor& e) {
-  return !e.st.settings.SoundEffects;
-}
-bool EffectsOn(const Editor& e) {
-  return e.st.settings.SoundEffects;
-}
 bool Inverse(const Editor& e) {
   return e.st.textEntry.InverseText;
-}
-bool NotInverse(const Editor& e) {
-  return !e.st.textEntry.InverseText;
 }
 
 // Tested in this order. The function keys act only as extended keys, so
 // ";" "<" "=" ">" are typed like any other character.
-constexpr std::array<KeyRow<Editor>, 24> kTextKeys{{
-    {.key = Extended('<'),
-     .when = EffectsOff,
-     .action = Calls<hub::SoundSwitch>,
-     .then = Then::kEnd},  // F2
-    {.key = Extended('<'),
-     .when = EffectsOn,
-     .action = Calls<hub::SoundSwitch>,
-     .then = Then::kEnd},
-    {.key = Is("\r"), .action = NewLine},
-    {.key = Is("\b"), .action = Calls<TextBackspace>},
+constexpr std::array<KeyRow<Editor>, 22> kTextKeys{{
+    {.key = Extended(scan::kF2), .action = Calls<hub::SoundSwitch>, .then = Then::kEnd},
+    {.key = Is(kEnter), .action = NewLine},
+    {.key = Is(kBackspace), .action = Calls<TextBackspace>},
     {.key = Is(kPrintable), .action = Type},
     {.key = Is(kPrintable), .when = Inverse, .action = InvertTyped},
-    {.key = Is("\x1b"), .action = Calls<hub::LeaveWithPicture>, .then = Then::kLeave},
-    {.key = Is("\t"), .action = Tab, .step = kRight * kTabStep},
+    {.key = Is(kEsc), .action = Calls<hub::LeaveWithPicture>, .then = Then::kLeave},
+    {.key = Is(kTab), .action = Tab, .step = kRight * kTabStep},
     {.key = NotExtended(), .then = Then::kEnd},
-    {.key = Extended('G'), .action = SetColumn, .value = 1},             // Home
-    {.key = Extended('H'), .action = Move, .step = kUp},                 // Up
-    {.key = Extended('I'), .action = SetRow, .value = 1},                // PgUp
-    {.key = Extended('K'), .action = Move, .step = kLeft},               // Left
-    {.key = Extended('M'), .action = Move, .step = kRight},              // Right
-    {.key = Extended('O'), .action = SetColumn, .value = kTextColumns},  // End
-    {.key = Extended('P'), .action = Move, .step = kDown},               // Down
-    {.key = Extended('Q'), .action = SetRow, .value = kTextRows},        // PgDn
-    // Ins: inverse text on and off; ending the handling keeps the second row
-    // from switching back on the same key.
-    {.key = Extended('R'), .when = Inverse, .action = SetInverse, .value = 0, .then = Then::kEnd},
-    {.key = Extended('R'), .when = NotInverse, .action = SetInverse, .value = 1},
-    {.key = Extended('\x0f'), .action = Tab, .step = kLeft * kTabStep},      // Shift-Tab
-    {.key = Extended('S'), .action = Undo},                                  // Del
-    {.key = Extended('='), .action = Calls<hub::ChooseForegroundColour>},  // F3
-    {.key = Extended(';'), .action = Help},                                  // F1
+    {.key = Extended(scan::kHome), .action = SetColumn<1>},
+    {.key = Extended(scan::kUp), .action = Move, .step = kUp},
+    {.key = Extended(scan::kPgUp), .action = SetRow<1>},
+    {.key = Extended(scan::kLeft), .action = Move, .step = kLeft},
+    {.key = Extended(scan::kRight), .action = Move, .step = kRight},
+    {.key = Extended(scan::kEnd), .action = SetColumn<kTextColumns>},
+    {.key = Extended(scan::kDown), .action = Move, .step = kDown},
+    {.key = Extended(scan::kPgDn), .action = SetRow<kTextRows>},
+    // Ins: inverse text on and off.
+    {.key = Extended(scan::kIns), .action = Calls<ToggleInverse>, .then = Then::kEnd},
+    {.key = Extended(scan::kShiftTab), .action = Tab, .step = kLeft * kTabStep},
+    {.key = Extended(scan::kDel), .action = Undo},
+    {.key = Extended(scan::kF3), .action = Calls<hub::ChooseForegroundColour>},
+    {.key = Extended(scan::kF1), .action = Calls<Help>},
     // F4: PictureBuffer then holds the inverted screen, and the picture from
     // before typing is gone.
-    {.key = Extended('>'), .action = Calls<hub::InvertInPlace>},
+    {.key = Extended(scan::kF4), .action = Calls<hub::InvertInPlace>},
 }};
 
-// After every key: the cursor wraps round the ends of a row, is held on the
-// screen's rows with a tone, and keys typed ahead are dropped.
-void PassEnd(Editor& e) {
+// After every key: the cursor wraps round the ends of a row and is held on
+// the screen's rows with a tone.
+void KeepCellOnScreen(Editor& e) {
   TextEntryState& t = e.st.textEntry;
   if (t.TextColumn < 1) {
     t.TextColumn = kTextColumns;
@@ -167,27 +152,18 @@ void PassEnd(Editor& e) {
     t.TextRow = kTextRows;
     Tone(e);
   }
-  e.sv.FlushKeyboard();
 }
 
-// The polls until a key comes, the cursor's cell shown inverted at every one.
-std::string AwaitTextKey(Editor& e) {
+// One poll with the cursor's cell shown inverted; the text position is the
+// cell, where a typed character goes.
+std::string PollUnderTextCursor(Editor& e) {
   const TextEntryState& t = e.st.textEntry;
-  for (;;) {
-    e.sv.MoveCursor(t.TextRow, t.TextColumn);
-    // The cell shows inverted while the keyboard is read, and is left as it was.
-    std::string key =
-        hub::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
-    if (!key.empty()) return key;
-  }
+  e.sv.MoveCursor(t.TextRow, t.TextColumn);
+  return hub::PollUnderIcon(e, CellCorner(t.TextColumn, t.TextRow), e.st.icons.TextCursorBlock);
 }
 
-// The key table and the pass end; true when the key leaves the mode.
-bool HandleTextKey(Editor& e, const std::string& key) {
-  if (HandleKey(kTextKeys, e, key) == Then::kLeave) return true;
-  PassEnd(e);
-  return false;
-}
+constexpr hub::KeyLoop<Editor> kTextLoop{
+    .keys = kTextKeys, .poll = PollUnderTextCursor, .endPass = KeepCellOnScreen};
 
 }  // namespace
 
@@ -205,8 +181,7 @@ void TextEntry(Editor& e) {
   e.st.pictures.UndoState = pictures::UndoSource::kPictureBuffer;
   t.InverseText = false;
   e.st.pictures.PictureSaved = false;
-  for (;;)
-    if (HandleTextKey(e, AwaitTextKey(e))) return;
+  hub::RunKeyLoop(e, kTextLoop);
 }
 
 void TextBackspace(Editor& e) {

@@ -99,11 +99,13 @@ record() {
 case ${1:-} in
   record) record "$2" "$3" "$4" ;;
   compare)
-    if diff -r -q "$2" "$3" | head -n 20 | grep .; then
+    differences=$(diff -r -q "$2" "$3" || true)
+    if [ -n "$differences" ]; then
+      printf '%s\n' "$differences" | head -n 40
+      echo "$(printf '%s\n' "$differences" | wc -l) differences"
       exit 1
-    else
-      echo "the same: $(find "$2" -type f | wc -l) files"
     fi
+    echo "the same: $(find "$2" -type f | wc -l) files"
     ;;
   *)
     sed -n '2,10p' "$0" >&2

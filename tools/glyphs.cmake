@@ -10,7 +10,7 @@ if(NOT EXISTS ${ZUMBRIX_CONSOLE_FONT})
 endif()
 
 add_executable(psf2glyphs ${CMAKE_CURRENT_LIST_DIR}/psf2glyphs.cpp
-               ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+               ${CMAKE_SOURCE_DIR}/platform/pc/cp437.cpp)
 target_include_directories(psf2glyphs PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(psf2glyphs PRIVATE ZLIB::ZLIB)
 

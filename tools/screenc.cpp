@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace zumbrix::screenc {
 namespace {

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps
   dpkg-dev file
+  # the package test: lintian, and what a desktop asks about files and thumbnails
+  lintian shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   clang libclang-rt-14-dev
 )
 

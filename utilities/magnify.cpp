@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hub/editor.h"
+#include "hub/key_loop.h"
 #include "hub/key_table.h"
 #include "hub/screen.h"
 
@@ -18,20 +19,6 @@ void MoveFrame(Editor& e, const KeyHit& hit) {
   e.st.magnifier.ZoomFrameY += hit.step.dy;
 }
 
-// By the key's last character, so the digits and the arrow keys move it as
-// the extended keys do, and so do the plain capitals H, K, M and P.
-constexpr std::array<KeyRow<Editor>, 9> kFrameKeys{{
-    {.key = EndsIn('8'), .action = MoveFrame, .step = kUp * 20},
-    {.key = EndsIn('4'), .action = MoveFrame, .step = kLeft * 40},
-    {.key = EndsIn('6'), .action = MoveFrame, .step = kRight * 40},
-    {.key = EndsIn('2'), .action = MoveFrame, .step = kDown * 20},
-    {.key = EndsIn('H'), .action = MoveFrame, .step = kUp},     // Up
-    {.key = EndsIn('K'), .action = MoveFrame, .step = kLeft},   // Left
-    {.key = EndsIn('M'), .action = MoveFrame, .step = kRight},  // Right
-    {.key = EndsIn('P'), .action = MoveFrame, .step = kDown},   // Down
-    {.key = Is(" \x1b"), .then = Then::kLeave},
-}};
-
 Point FrameTopLeft(const MagnifierState& m) {
   return {static_cast<double>(m.ZoomFrameX), static_cast<double>(m.ZoomFrameY)};
 }
@@ -40,21 +27,39 @@ Point FrameBottomRight(const MagnifierState& m) {
           static_cast<double>(m.ZoomFrameY + kZoomFrameHeight - 1)};
 }
 
-void DrawZoomFrame(Editor& e, int colour) {
-  const MagnifierState& m = e.st.magnifier;
-  e.sv.DrawLine(FrameTopLeft(m), FrameBottomRight(m), colour, std::nullopt,
-                services::LineKind::kBox);
+// The framed piece alone at the top-left of the screen, for the magnifier.
+void HandOverThePiece(Editor& e) {
+  services::FullScreenBlock& piece = e.st.pictures.ScratchImage;
+  e.sv.GetBlock(FrameTopLeft(e.st.magnifier), FrameBottomRight(e.st.magnifier), piece);
+  e.sv.ClearScreen();
+  e.sv.PutBlock({0, 0}, piece, services::kXor);
+  e.sv.RunCommand("zoom " + std::string(kMagnifierLaunchWord));
 }
 
-// The frame goes on, the keyboard is polled while it shows, and it comes off
-// in colour 0; the picture put back after the key leaves no trace of it.
-std::string AwaitFrameKey(Editor& e) {
-  for (;;) {
-    DrawZoomFrame(e, 1);
-    std::string key = e.sv.PollKey();
-    DrawZoomFrame(e, 0);
-    if (!key.empty()) return key;
-  }
+// By the key's last character, so the digits and the arrow keys move it as
+// the extended keys do, and so do the plain capitals H, K, M and P.
+constexpr std::array<KeyRow<Editor>, 10> kFrameKeys{{
+    {.key = EndsIn('8'), .action = MoveFrame, .step = kUp * 20},
+    {.key = EndsIn('4'), .action = MoveFrame, .step = kLeft * 40},
+    {.key = EndsIn('6'), .action = MoveFrame, .step = kRight * 40},
+    {.key = EndsIn('2'), .action = MoveFrame, .step = kDown * 20},
+    {.key = EndsIn(scan::kUp), .action = MoveFrame, .step = kUp},
+    {.key = EndsIn(scan::kLeft), .action = MoveFrame, .step = kLeft},
+    {.key = EndsIn(scan::kRight), .action = MoveFrame, .step = kRight},
+    {.key = EndsIn(scan::kDown), .action = MoveFrame, .step = kDown},
+    {.key = Is(kSpace), .action = Calls<HandOverThePiece>, .then = Then::kLeave},
+    {.key = Is(kEsc), .then = Then::kLeave},
+}};
+
+// The frame is on while the keyboard is polled, and comes off once a key
+// came: the picture put back leaves no trace of it.
+void ShowFrame(Editor& e) {
+  const MagnifierState& m = e.st.magnifier;
+  e.sv.DrawLine(FrameTopLeft(m), FrameBottomRight(m), 1, std::nullopt, services::LineKind::kBox);
+}
+
+void TakeOffFrame(Editor& e) {
+  hub::TakeOffPreview(e, e.st.pictures.PictureBuffer);
 }
 
 // The frame back on the screen, in this order, a tone for each correction.
@@ -71,14 +76,13 @@ void LimitFrame(Editor& e) {
   correct(m.ZoomFrameX, m.ZoomFrameX > kZoomFrameLastX, kZoomFrameLastX);
 }
 
-// The framed piece alone at the top-left of the screen, for the magnifier.
-void HandOverThePiece(Editor& e) {
-  services::FullScreenBlock& piece = e.st.pictures.ScratchImage;
-  e.sv.GetBlock(FrameTopLeft(e.st.magnifier), FrameBottomRight(e.st.magnifier), piece);
-  e.sv.ClearScreen();
-  e.sv.PutBlock({0, 0}, piece, services::kXor);
-  e.sv.RunCommand("zoom " + std::string(kMagnifierLaunchWord));
-}
+// The keys typed ahead are dropped as soon as a key came, before it moves the
+// frame.
+constexpr hub::KeyLoop<Editor> kFrameLoop{.keys = kFrameKeys,
+                                          .beginPass = ShowFrame,
+                                          .takeOff = TakeOffFrame,
+                                          .endPass = LimitFrame,
+                                          .flush = hub::Flush::kBeforeKey};
 
 }  // namespace
 
@@ -87,18 +91,8 @@ void MagnifySpot(Editor& e) {
   hub::SetUpGraphicsScreen(e);
   e.st.magnifier.ZoomFrameX = kZoomFrameStartX;
   e.st.magnifier.ZoomFrameY = kZoomFrameStartY;
-  const services::FullScreenBlock& picture = e.st.pictures.PictureBuffer;
-  hub::PutScreen(e, picture, services::kCopy);
-  std::string key;
-  Then then;
-  do {
-    key = AwaitFrameKey(e);
-    e.sv.FlushKeyboard();
-    then = HandleKey(kFrameKeys, e, key);
-    LimitFrame(e);
-    hub::PutScreen(e, picture, services::kCopy);
-  } while (then != Then::kLeave);
-  if (key == " ") HandOverThePiece(e);
+  hub::PutScreen(e, e.st.pictures.PictureBuffer, services::kCopy);
+  hub::RunKeyLoop(e, kFrameLoop);
 }
 
 }  // namespace zumbrix::utilities

@@ -4,8 +4,6 @@
 
 #include <string_view>
 
-#include "platform/launch_words.h"
-
 namespace zumbrix {
 class Editor;
 }
@@ -25,8 +23,9 @@ inline constexpr int kZoomFrameWidth = 81, kZoomFrameHeight = 41;
 inline constexpr int kZoomFrameStartX = 280, kZoomFrameStartY = 80;
 inline constexpr int kZoomFrameLastX = 559, kZoomFrameLastY = 159;
 
-// The single argument the magnifier program expects.
-inline constexpr std::string_view kMagnifierLaunchWord = platform::kMagnifierLaunchWord;
+// The single argument the magnifier program expects ("zoom magn"). The
+// magnifier checks it on its side; a test runs the two together.
+inline constexpr std::string_view kMagnifierLaunchWord = "magn";
 
 // The menu's "Magnify a spot": the frame moves over the picture until Space
 // hands the framed piece, alone at the top-left of the screen, to the

@@ -25,8 +25,8 @@ void PrintTheScreen(Editor& e, const KeyHit&) {
 
 // Esc prints, Space gives up; every other key only sounds.
 constexpr std::array<KeyRow<Editor>, 2> kPrintKeys{{
-    {.key = Is("\x1b"), .action = PrintTheScreen, .then = Then::kLeave},
-    {.key = Is(" "), .then = Then::kLeave},
+    {.key = Is(kEsc), .action = PrintTheScreen, .then = Then::kLeave},
+    {.key = Is(kSpace), .then = Then::kLeave},
 }};
 
 }  // namespace

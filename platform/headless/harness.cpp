@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/png.h"
+#include "platform/files/trace_output.h"
 #include "platform/headless/script.h"
-#include "platform/png.h"
-#include "platform/render.h"
-#include "platform/speaker.h"
-#include "platform/trace_output.h"
+#include "platform/pc/render.h"
+#include "platform/pc/speaker.h"
 
 namespace zumbrix::platform::headless {
 

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace zumbrix::platform::headless {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "platform/keyboard.h"
-#include "platform/portable.h"
+#include "platform/files/portable.h"
+#include "platform/pc/keyboard.h"
 
 namespace zumbrix::platform::headless {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/files/png.h"
 
 namespace zumbrix::platform {
 

@@ -1,9 +1,9 @@
 // The shell item in a web page: there is no shell to run, and the command
 // interpreter says so on the screen and returns, as it does when a program
 // cannot be started.
-#include "platform/user_shell.h"
+#include "platform/outside/user_shell.h"
 
-#include "platform/command_interpreter.h"
+#include "platform/dos/command_interpreter.h"
 
 namespace zumbrix::platform {
 

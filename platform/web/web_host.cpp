@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/headless/script.h"
-#include "platform/key_codes.h"
-#include "platform/png.h"
-#include "platform/render.h"
-#include "platform/speaker.h"
+#include "platform/pc/key_codes.h"
+#include "platform/files/png.h"
+#include "platform/pc/render.h"
+#include "platform/pc/speaker.h"
 #include "platform/web/page_calls.h"
 #include "platform/window/square_wave.h"
 

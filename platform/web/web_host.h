@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace zumbrix::platform::web {
 

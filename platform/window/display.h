@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "platform/render.h"
+#include "platform/pc/render.h"
 
 namespace zumbrix::platform::window {
 

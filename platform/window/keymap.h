@@ -1,5 +1,5 @@
 // What the keys of today's keyboards type into the stand-in PC's keyboard
-// buffer (platform/key_codes.h, the table every host shares), from SDL's key
+// buffer (platform/pc/key_codes.h, the table every host shares), from SDL's key
 // and text events. Pure functions and a small state machine, so they are
 // tested without a window.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "platform/pc/key_codes.h"
 
 namespace zumbrix::platform::window {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "platform/window/square_wave.h"
 
 namespace zumbrix::platform::window {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/trace_output.h"
+#include "platform/files/trace_output.h"
+#include "platform/pc/render.h"
 #include "platform/window/display.h"
 #include "platform/window/keymap.h"
 #include "platform/window/speaker_output.h"

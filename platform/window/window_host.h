@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace zumbrix::platform::window {
 

@@ -1,0 +1,33 @@
+// zumbrix thumbnail: a picture file as the small PNG a file manager shows,
+// at the window's 4:3 look.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <vector>
+
+#include "platform/files/picture_convert.h"
+#include "platform/pc/render.h"
+
+namespace zumbrix {
+
+struct ThumbnailOptions {
+  std::filesystem::path in{}, out{};
+  int size = 128;  // the most pixels on the long side
+};
+
+// The picture as the window shows it (640 x 480, the foreground white),
+// scaled down to `size` pixels across, never up, and three quarters of that
+// down: each pixel the mean of the screen under it.
+struct Thumbnail {
+  int width = 0, height = 0;
+  std::vector<platform::Rgb> pixels;
+};
+Thumbnail ThumbnailOf(const platform::PictureBits& picture, int size);
+
+// Writes the thumbnail of the picture file `in` to `out` as a PNG, whole or
+// not at all. Returns the exit status: 0, or 1 with one line on `errors` and
+// nothing written when `in` is not a picture file or `out` cannot be written.
+int MakeThumbnail(const ThumbnailOptions& options, std::ostream& errors);
+
+}  // namespace zumbrix

@@ -1,0 +1,28 @@
+#include "platform/pc/machine.h"
+
+#include "platform/dos/dos_error.h"
+
+namespace zumbrix::platform {
+
+Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
+  for (int i = 0; i < kDisplayBytes; i += 2) {
+    adapter_.memory[i] = ' ';
+    adapter_.memory[i + 1] = 0x07;
+  }
+}
+
+std::optional<std::string> Machine::ReadKey(KeyRead kind) {
+  if (const DosError error = printer_.EndJob(); error != DosError::kNone)
+    throw DeviceFailure{error};
+  for (;;) {
+    host_.KeyboardRead();
+    if (auto key = keyboard_.Take()) {
+      host_.Trace("key " + KeyName(*key));
+      return key;
+    }
+    host_.KeyboardEmpty(kind);
+    if (kind == KeyRead::kPoll) return std::nullopt;
+  }
+}
+
+}  // namespace zumbrix::platform
