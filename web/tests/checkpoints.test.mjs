@@ -3,9 +3,13 @@
 // ({mem}, {text}), and at the end, in every mode; a {shot} shows the same
 // pixels (the page writes its PNG files itself).
 import assert from 'node:assert/strict';
+import {execFile} from 'node:child_process';
 import {after, before, test} from 'node:test';
+import {promisify} from 'node:util';
 
-import {launchBrowser, runInPage, runNative, scratch, startSite} from './browser.mjs';
+import {launchBrowser, nativeProgram, runInPage, runNative, scratch, startSite} from './browser.mjs';
+
+const run = promisify(execFile);
 
 const house = ' {Up}{Up}{Enter}' +
   '{4*6}{2*4}{Space}{6*12}{8*6}{4*12}{2*6}{Space}' +
@@ -89,3 +93,34 @@ for (const [name, script] of Object.entries(runs)) {
     }
   });
 }
+
+test('the shell item says there is no shell in a web page, and the editor goes on', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    const inPage = await runInPage(page, site.address, ' {Up}{Right}{Enter}{text a} {text b}');
+    const text = (name) => inPage.dumps[name].toString('utf8');
+    assert.match(text('a'), /There is no shell in a web page\./);
+    assert.match(text('b'), /Main Menu/);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a bad key script is said on the page, and the page works without it', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    const script = ' {Up}{wait x}';
+    const inPage = await runInPage(page, site.address, script);
+    // What the headless program says of it.
+    const said = await run(nativeProgram, ['--headless', '--keys', script]).catch((error) => error.stderr);
+    assert.equal(`zumbrix: ${inPage.error}\n`, said);
+    assert.match(await page.textContent('#notice'), /The key script was not typed/);
+    // The title screen, as with no script.
+    const title = await runNative('', scratch('native'));
+    assert.ok(inPage.memory.equals(title.end));
+  } finally {
+    await context.close();
+  }
+});
