@@ -37,13 +37,15 @@ using headless::WaitTicks;
 // script used up the program is taken to be waiting for a key.
 constexpr int kIdlePolls = 2000;
 constexpr double kEmptyReadMs = 1.0;
-// While a script types, the browser gets its turn at least this often (ms of
-// real time): the page stays alive and shows the screen as it goes.
+// While a script types, the browser gets its turn about this often (ms of
+// real time): the page stays alive and shows the screen as it goes. The real
+// clock is looked at every kReadsBetweenLooks reads.
 constexpr double kScriptSliceMs = 100.0;
 constexpr int kReadsBetweenLooks = 256;
 // As the window paces itself: a frame every display refresh; after a key,
-// this many empty polls run at full speed, then kPollsPerFrame a frame; a
-// program busy on tones for kBusyMs shows frames in its waits too.
+// this many empty polls run at full speed, then kPollsPerFrame between the
+// browser's turns; a program busy on tones for kBusyMs shows frames in its
+// waits too.
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kBurstPolls = 2000;
 constexpr int kPollsPerFrame = 64;

@@ -2,7 +2,7 @@
 // 127.0.0.1, Debian's Chromium found on PATH and driven headless by
 // playwright-core, and the native headless program run on the same script.
 import {execFile} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, readdirSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
 import {promisify} from 'node:util';
@@ -92,7 +92,7 @@ export async function runInPage(page, address, script, options = {}) {
 // by name, the memory at the end as "end".
 export async function runNative(script, folder) {
   const drive = join(folder, 'drive');
-  await run('mkdir', ['-p', drive]);
+  mkdirSync(drive, {recursive: true});
   await run(nativeProgram, ['--headless', '--drive', drive, '--resources', resources, '--keys', script,
                             '--at-end', '{mem end}'], {cwd: folder, env: {...process.env, SHELL: '/bin/sh'},
                                                        maxBuffer: 1 << 24});
