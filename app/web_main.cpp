@@ -35,8 +35,8 @@ char* ToPage(const std::string& text) {
 char* Answer(platform::DosError error, const std::string& name) {
   if (const int failure = services::FailureOf(error)) {
     const std::string_view message = services::FailureMessage(failure);
-    return ToPage("error " + (message.empty() ? "failure " + std::to_string(failure)
-                                              : std::string(message)));
+    return ToPage("error " +
+                  (message.empty() ? "failure " + std::to_string(failure) : std::string(message)));
   }
   return ToPage("ok " + name);
 }

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files/png.h"
 #include "platform/headless/script.h"
 #include "platform/pc/key_codes.h"
-#include "platform/files/png.h"
 #include "platform/pc/render.h"
 #include "platform/pc/speaker.h"
 #include "platform/web/page_calls.h"
