@@ -107,6 +107,7 @@ int main() {
   if (!kept.empty()) {
     const std::string title = "Zumbrix - unsaved picture kept in " + kept;
     zumbrix_page_title(title.c_str());
+    platform::web::ShowNotice("The picture left unsaved last time is kept in " + kept);
   }
   const RunOptions run;
   const int status = platform::web::RunWeb(

@@ -143,7 +143,6 @@
 
     title(text) {
       document.title = text;
-      showNotice(text.replace(/^Zumbrix - /, ''));
     },
 
     ended(status) {

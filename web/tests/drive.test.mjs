@@ -150,6 +150,7 @@ test('a picture left unsaved is kept as ZUMBR001.PIC when the page is closed', a
     assert.ok((await fileOf(page, 'ZUMBR001.PIC')).equals(readFileSync(join(folder, 'drive', 'HOUSE.PIC'))),
               'the kept picture is not the one drawn');
     assert.equal(await page.title(), 'Zumbrix - unsaved picture kept in ZUMBR001.PIC');
+    assert.equal(await page.textContent('#notice'), 'The picture left unsaved last time is kept in ZUMBR001.PIC');
     // A blank picture is not kept.
     await page.close({runBeforeUnload: true});
     page = await browser.newPage();
