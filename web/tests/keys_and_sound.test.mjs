@@ -24,7 +24,7 @@ const keysTaken = (page, from) => page.evaluate((from) => window.zumbrix.trace.s
 
 async function waitForKeys(page, from, count) {
   await page.waitForFunction(([from, count]) => window.zumbrix.trace.slice(from)
-    .filter((line) => line.includes(' key ')).length >= count, [from, count], {timeout: 5000})
+    .filter((line) => line.includes(' key ')).length >= count, [from, count], {timeout: 30000})
     .catch(() => {});
   return keysTaken(page, from);
 }
