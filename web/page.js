@@ -6,8 +6,9 @@
 // For tests and demonstrations, index.html#keys=SCRIPT types SCRIPT as the
 // headless harness does, and window.zumbrix offers memory() (the display
 // memory), idle (the script is used up and the program waits for a key) and
-// dumps (what the script's {mem}, {shot} and {text} wrote). index.html?trace
-// keeps the run's trace in window.zumbrix.trace.
+// dumps (what the script's {mem}, {shot} and {text} wrote), and memoryAtIdle
+// (the memory at that moment, as the harness's at-end {mem} writes it).
+// index.html?trace keeps the run's trace in window.zumbrix.trace.
 'use strict';
 
 (function () {
@@ -22,13 +23,20 @@
   const noticeBox = document.getElementById('notice');
   const focusHint = document.getElementById('focus-hint');
   const driveDialog = document.getElementById('drive');
-  const started = performance.now();
 
   let Module = null;  // the program, once it runs
   let FS = null;
 
-  const hash = location.hash;
-  const script = hash.startsWith('#keys=') ? decodeURIComponent(hash.slice(6)) : '';
+  // The key script of the address, percent-encoded.
+  let script = '';
+  let addressError = null;
+  if (location.hash.startsWith('#keys=')) {
+    try {
+      script = decodeURIComponent(location.hash.slice(6));
+    } catch (error) {
+      addressError = 'the key script in the address is not percent-encoded';
+    }
+  }
 
   // What tests and demonstrations see of the run.
   const idleWaiters = [];
@@ -38,6 +46,7 @@
     trace: [],
     error: null,
     ended: null,
+    memoryAtIdle: null,  // memory() when idle became true
     firstFrameMs: null,  // since navigation
     runMs: null,  // when the program started
     scriptMs: null,  // from then until idle
@@ -658,6 +667,7 @@
 
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   showFocus();
+  if (addressError) page.scriptError(addressError);
   ZumbrixModule({
     page,
     preRun: [mountDrive],
