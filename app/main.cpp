@@ -25,6 +25,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
+#include "platform/process/kept_pictures.h"
 #include "platform/process/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
@@ -113,6 +114,19 @@ bool ReadKeyFile(const std::string& file, std::string& text) {
                     : std::string(std::strerror(error)))
             << "\n";
   return false;
+}
+
+// The run that edits in the drive tells of the pictures earlier runs kept
+// there on their way out, each once, those still in the drive; a picture it
+// keeps itself is remembered for the next start.
+void TellKeptPictures(const zumbrix::platform::headless::Options& options,
+                      zumbrix::RunOptions& run) {
+  const zumbrix::platform::Disk disk(options.drive, options.resources);
+  for (const std::string& name : zumbrix::platform::TakeKeptPictures(options.drive))
+    if (disk.CanOpenForReading(name)) run.startNotices.push_back(zumbrix::KeptPictureNotice(name));
+  run.kept = [drive = options.drive](const std::string& name) {
+    zumbrix::platform::RememberKeptPicture(drive, name);
+  };
 }
 
 // A whole number written in decimal digits alone (CLI11 would take 0x3 or
@@ -284,10 +298,7 @@ int main(int argc, char** argv) {
     window.mute = mute;
     window.traceFile = trace;
     window.printer = printer;
-    // A picture kept from a run ended without saving is named in the title.
-    const std::string kept =
-        zumbrix::LatestKeptPicture(zumbrix::platform::Disk(options.drive, options.resources));
-    if (!kept.empty()) window.title = "Zumbrix - unsaved picture kept in " + kept;
+    TellKeptPictures(options, run);
     return zumbrix::platform::window::RunWindow(window, program, std::cerr);
 #else
     // The same arguments, with the resources as found from here: the window
@@ -304,5 +315,6 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
+  TellKeptPictures(options, run);
   return zumbrix::platform::headless::RunHeadless(options, program, std::cerr);
 }

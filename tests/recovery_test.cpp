@@ -157,7 +157,7 @@ TEST(KeptPicture, NothingIsKeptWhenThereIsNothingToLose) {
   EXPECT_FALSE(fs::exists(drive.path() / "ZUMBR001.PIC"));
 }
 
-TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
+TEST(KeptPicture, TakesTheNextFreeNumber) {
   ServicesFixture f;
   // Earlier ones, in either letter case, are never replaced.
   std::ofstream(f.drive / "ZUMBR001.PIC") << "first";
@@ -174,8 +174,6 @@ TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
   const std::string kept = Slurp(f.drive / "ZUMBR003.PIC");
   ASSERT_EQ(kept.size(), 16391u);
   EXPECT_EQ(static_cast<unsigned char>(kept[7]), 0xFF);  // the first row's first byte
-  // The next start names the newest.
-  EXPECT_EQ(LatestKeptPicture(f.machine.disk()), "ZUMBR003.PIC");
   // A drive that cannot take it says why: a read-only disk of the test's own,
   // which refuses root too.
   SmallDisk small(f.drive / "small");
