@@ -375,12 +375,12 @@ class WindowEndToEnd : public ::testing::Test {
     return r;
   }
 
-  // Starts a window manager on the display before the window; false when
-  // none is installed.
-  bool StartWindowManager() {
-    if (!Installed("openbox") || !Installed("xprop")) return false;
-    manager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
-                     Environment({"DISPLAY=" + display_.name()}), true);
+  // Starts the window manager `argv` on the display before the window, in
+  // place of one started before; false when it is not installed.
+  bool StartWindowManager(const std::vector<std::string>& argv) {
+    if (!Installed(argv[0]) || !Installed("xprop")) return false;
+    manager_.reset();
+    manager_.emplace(argv, Environment({"DISPLAY=" + display_.name()}), true);
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < until) {
       if (X("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
@@ -654,12 +654,14 @@ TEST_F(WindowEndToEnd, ANoticeSaysWhereThePrintedPageWentAndGoes) {
 
 // Alt+Enter makes the window cover the screen with the picture drawn for
 // that size, and Alt+Enter again puts it back as it was: on a bare X server,
-// which has no window manager to ask, and with one.
+// which has no window manager to ask, and with one (tools/setup.sh installs
+// jwm; openbox is tried too where it is installed).
 TEST_F(WindowEndToEnd, FullScreenAndBackWithAndWithoutAWindowManager) {
-  for (const bool manager : {false, true}) {
-    SCOPED_TRACE(manager ? "with a window manager" : "without");
-    if (manager && !StartWindowManager()) {
-      std::cout << "[ SKIPPED  ] no window manager is installed (tools/setup.sh installs one)\n";
+  const std::vector<std::vector<std::string>> managers = {{}, {"jwm"}, {"openbox", "--sm-disable"}};
+  for (const auto& manager : managers) {
+    SCOPED_TRACE(manager.empty() ? "without a window manager" : manager[0]);
+    if (!manager.empty() && !StartWindowManager(manager)) {
+      std::cout << "[ SKIPPED  ] " << manager[0] << " is not installed\n";
       continue;
     }
     windowId_.clear();

@@ -36,7 +36,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the window's tests: an X server of their own, keys, window dumps and
   # sizes, and a window manager for the cases that have one
-  xvfb xdotool x11-apps x11-utils openbox
+  xvfb xdotool x11-apps x11-utils jwm
   dpkg-dev file
   # the package test: lintian, and what a desktop asks about files and thumbnails
   lintian shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
