@@ -686,6 +686,20 @@ TEST_F(WindowEndToEnd, FullScreenAndBackWithAndWithoutAWindowManager) {
     ASSERT_EQ(back.w, 1280);
     ExpectSamePicture(Screenshot(), shots, "back in the window");
     EXPECT_EQ(KeysTaken(trace_), std::vector<std::string>{"{Esc}"}) << "Alt+Enter is no key";
+    if (!manager.empty() && manager[0] == "jwm") {
+      // Maximised (jwm's Alt+F10), the window tells once in a run how to
+      // fill the screen.
+      for (int i = 0; i < 4; ++i) {
+        X("xdotool key alt+F10");
+        std::this_thread::sleep_for(500ms);
+      }
+      const std::string trace = Slurp(trace_);
+      std::size_t told = 0;
+      for (auto at = trace.find("notice \"Full screen: Alt+Enter\""); at != std::string::npos;
+           at = trace.find("notice \"Full screen: Alt+Enter\"", at + 1))
+        ++told;
+      EXPECT_EQ(told, 1u) << trace;
+    }
     ::kill(window_->pid(), SIGTERM);
     EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
   }
