@@ -26,8 +26,8 @@ constexpr int kBandFrame = 1, kBandSideRoom = 7, kBandRoom = 2;
 constexpr int kBandHeight = kGlyphSize + 2 * (kBandFrame + kBandRoom);
 constexpr int kBandGap = 2, kBandMargin = 6;
 constexpr Rgb kBandColour = 0x000000, kBandInk = 0xFFFFFF;
-// A glyph pixel is at least this many window pixels; the picture's height
-// over this many more makes it one pixel larger.
+// A glyph pixel is a square of window pixels, one on a side for every 240
+// rows of the picture's height (two in the least window), at least one.
 constexpr int kLeastNoticeDot = 1, kPictureRowsPerNoticeDot = 240;
 
 int BandWidth(std::size_t characters) {
