@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/convert.h"
+#include "app/command_files.h"
 #include "platform/dos/memory_image.h"
 #include "platform/files/png.h"
 #include "platform/files/whole_file.h"
