@@ -20,6 +20,7 @@
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
+#include "app/sheet.h"
 #include "app/thumbnail.h"
 #include "hub/version.h"
 #include "platform/dos/disk.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
       "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert, "
-      "zumbrix thumbnail --help for thumbnail.");
+      "zumbrix thumbnail --help for thumbnail, zumbrix sheet --help for sheet.");
   app.set_version_flag("--version", "zumbrix " + zumbrix::hub::FullVersion());
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
@@ -181,6 +182,28 @@ int main(int argc, char** argv) {
   thumbnailing->footer(
       "Errors (IN not a picture file, OUT not written): one line, exit status 1, nothing "
       "written. See zumbrix(1).");
+  zumbrix::SheetOptions sheet;
+  CLI::App* sheeting = app.add_subcommand(
+      "sheet", "lay out picture files as thumbnails with their names in one PNG, OUT");
+  sheeting
+      ->add_option("--columns", sheet.columns,
+                   "thumbnails across, N from 1 to " + std::to_string(zumbrix::kMostSheetColumns))
+      ->type_name("N")
+      ->transform(zumbrix::DecimalNumber())
+      ->check(CLI::Range(1, zumbrix::kMostSheetColumns).description(""))
+      ->capture_default_str();
+  sheeting->add_option("out", sheet.out, "the PNG to write, whole or not at all")
+      ->type_name("OUT")
+      ->required();
+  sheeting
+      ->add_option("files", sheet.files,
+                   "picture files, and folders whose picture files the viewer would show")
+      ->type_name("FILE...")
+      ->required();
+  sheeting->footer(
+      "In the viewer's order: by name, letter case aside. A file that is not a picture file is "
+      "left out with a line on standard error. Errors (no picture, OUT a picture file or not "
+      "written): one line, exit status 1, nothing written. See zumbrix(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -204,6 +227,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (*thumbnailing) return zumbrix::MakeThumbnail(thumbnail, std::cerr);
+  if (*sheeting) return zumbrix::MakeSheet(sheet, std::cerr);
 
   zumbrix::platform::headless::Options options;
   if (!picture.empty() && app.count("--drive") == 0) {

@@ -122,17 +122,18 @@ std::vector<std::uint8_t> EncodePng(const PictureBits& picture) {
                 kPictureRowBytes, {.tallPixels = true});
 }
 
-std::vector<std::uint8_t> EncodeGreyPngQuickly(std::span<const std::uint8_t> grey, int width,
-                                               int height) {
+std::vector<std::uint8_t> EncodeGreyPng(std::span<const std::uint8_t> grey, int width, int height,
+                                        PngCompression compression) {
   if (width <= 0 || height <= 0 ||
       grey.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return {};
+  const bool quick = compression == PngCompression::kQuick;
   const std::size_t count = static_cast<std::size_t>(width) * height;
   const bool twoTones = std::all_of(grey.begin(), grey.begin() + static_cast<std::ptrdiff_t>(count),
                                     [](std::uint8_t v) { return v == 0 || v == 255; });
   if (!twoTones)
     return Encode(width, height, 8, PNG_COLOR_TYPE_GRAY, grey.data(),
-                  static_cast<std::size_t>(width), {.quick = true});
+                  static_cast<std::size_t>(width), {.quick = quick});
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   std::vector<std::uint8_t> bits(rowBytes * height);
   for (int y = 0; y < height; ++y)
@@ -140,7 +141,7 @@ std::vector<std::uint8_t> EncodeGreyPngQuickly(std::span<const std::uint8_t> gre
       if (grey[static_cast<std::size_t>(y) * width + x])
         bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |=
             static_cast<std::uint8_t>(0x80 >> (x % 8));
-  return Encode(width, height, 1, PNG_COLOR_TYPE_GRAY, bits.data(), rowBytes, {.quick = true});
+  return Encode(width, height, 1, PNG_COLOR_TYPE_GRAY, bits.data(), rowBytes, {.quick = quick});
 }
 
 bool IsPng(std::span<const std::uint8_t> bytes) {
