@@ -217,13 +217,12 @@ int main(int argc, char** argv) {
 
   if (*converting) {
     // The same arguments, to the program that reads images.
-    const fs::path program =
-        OtherProgram("zumbrix-convert", ZUMBRIX_CONVERT_PROGRAM_FROM_PROGRAM,
-                     ZUMBRIX_INSTALLED_CONVERT_PROGRAM);
+    const fs::path program = OtherProgram("zumbrix-convert", ZUMBRIX_CONVERT_PROGRAM_FROM_PROGRAM,
+                                          ZUMBRIX_INSTALLED_CONVERT_PROGRAM);
     const std::string why =
         zumbrix::platform::ReplaceProcess(program, std::vector<std::string>(argv, argv + argc));
-    std::cerr << "zumbrix: cannot start the conversion program " << program.string() << ": "
-              << why << "\n";
+    std::cerr << "zumbrix: cannot start the conversion program " << program.string() << ": " << why
+              << "\n";
     return 1;
   }
   if (*thumbnailing) return zumbrix::MakeThumbnail(thumbnail, std::cerr);

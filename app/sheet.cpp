@@ -54,7 +54,8 @@ void Draw(Sheet& sheet, const SheetPicture& picture, int left, int top) {
   const Thumbnail thumbnail = ThumbnailOf(picture.picture, kSheetThumbnailWidth);
   for (int y = 0; y < thumbnail.height; ++y)
     for (int x = 0; x < thumbnail.width; ++x)
-      put(left + 1 + x, top + 1 + y, thumbnail.grey[static_cast<std::size_t>(y) * thumbnail.width + x]);
+      put(left + 1 + x, top + 1 + y,
+          thumbnail.grey[static_cast<std::size_t>(y) * thumbnail.width + x]);
   // The name centred under it, each glyph row twice.
   const std::string name = picture.name.substr(0, 12);
   const int nameLeft = left + 1 + (kSheetThumbnailWidth - 8 * static_cast<int>(name.size())) / 2;
@@ -151,8 +152,8 @@ int MakeSheet(const SheetOptions& options, std::ostream& errors) {
   std::vector<SheetPicture> pictures;
   for (Found& f : found) pictures.push_back(std::move(f.picture));
   const Sheet sheet = SheetOf(pictures, options.columns);
-  const std::vector<std::uint8_t> png =
-      platform::EncodeGreyPng(sheet.grey, sheet.width, sheet.height, platform::PngCompression::kSmall);
+  const std::vector<std::uint8_t> png = platform::EncodeGreyPng(
+      sheet.grey, sheet.width, sheet.height, platform::PngCompression::kSmall);
   if (png.empty()) {
     say(options.out, "cannot encode the PNG");
     return 1;

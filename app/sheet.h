@@ -45,7 +45,8 @@ inline constexpr int kSheetThumbnailWidth = 160, kSheetThumbnailHeight = 120;
 inline constexpr int kSheetGap = 16;
 inline constexpr int kSheetNameHeight = 16;
 inline constexpr int kSheetCellWidth = kSheetThumbnailWidth + 2 + kSheetGap;
-inline constexpr int kSheetCellHeight = kSheetThumbnailHeight + 2 + 6 + kSheetNameHeight + kSheetGap;
+inline constexpr int kSheetCellHeight =
+    kSheetThumbnailHeight + 2 + 6 + kSheetNameHeight + kSheetGap;
 
 // Writes the sheet of the picture files among `files` to `out` as a PNG,
 // whole or not at all. A folder gives the picture files the viewer shows of

@@ -106,9 +106,8 @@ int MakeThumbnail(const ThumbnailOptions& options, std::ostream& errors) {
                                 " bytes: an image of the graphics screen)");
   const Thumbnail thumbnail = ThumbnailOf(*picture, options.size);
   // Grey, unfiltered, quickly compressed: a file manager asks for many at once.
-  const std::vector<std::uint8_t> png =
-      platform::EncodeGreyPng(thumbnail.grey, thumbnail.width, thumbnail.height,
-                              platform::PngCompression::kQuick);
+  const std::vector<std::uint8_t> png = platform::EncodeGreyPng(
+      thumbnail.grey, thumbnail.width, thumbnail.height, platform::PngCompression::kQuick);
   if (png.empty()) return fail(options.out, "cannot encode the PNG");
   if (const int error = platform::WriteWholeFile(options.out, png))
     return fail(options.out, "cannot write it: " + FileError(error));

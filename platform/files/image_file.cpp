@@ -60,7 +60,8 @@ class Exception {
   std::string Said() const {
     std::string said = "cannot read the image";
     if (info_.reason && *info_.reason) said += std::string(": ") + info_.reason;
-    if (info_.description && *info_.description) said += std::string(" (") + info_.description + ")";
+    if (info_.description && *info_.description)
+      said += std::string(" (") + info_.description + ")";
     return said;
   }
 
@@ -69,7 +70,9 @@ class Exception {
 };
 
 // Nothing an image names (a file, a URL) is ever opened.
-MagickPassFail RefuseAccess(ConfirmAccessMode, const char*, ExceptionInfo*) { return MagickFail; }
+MagickPassFail RefuseAccess(ConfirmAccessMode, const char*, ExceptionInfo*) {
+  return MagickFail;
+}
 
 // The library's own limit on an image's pixels, none unless its environment
 // sets one.
@@ -111,7 +114,9 @@ double PixelAspect(const Image& image) {
 
 }  // namespace
 
-bool IsImage(std::span<const std::uint8_t> bytes) { return ReaderOf(bytes) != nullptr; }
+bool IsImage(std::span<const std::uint8_t> bytes) {
+  return ReaderOf(bytes) != nullptr;
+}
 
 std::optional<PictureBits> PictureOfImage(std::span<const std::uint8_t> bytes, Tones tones,
                                           int threshold, std::string& why) {
@@ -169,8 +174,7 @@ std::optional<PictureBits> PictureOfImage(std::span<const std::uint8_t> bytes, T
   }
   if (image->matte) {
     // Over black: the canvas is the background colour, opaque.
-    image->background_color.red = image->background_color.green = image->background_color.blue =
-        0;
+    image->background_color.red = image->background_color.green = image->background_color.blue = 0;
     image->background_color.opacity = OpaqueOpacity;
     Exception flattening;
     if (!replace(FlattenImages(image.get(), &flattening), flattening)) return std::nullopt;
@@ -184,10 +188,10 @@ std::optional<PictureBits> PictureOfImage(std::span<const std::uint8_t> bytes, T
   if (image->columns != static_cast<unsigned long>(area.width) ||
       image->rows != static_cast<unsigned long>(area.height)) {
     Exception resizing;
-    if (!replace(ResizeImage(image.get(), static_cast<unsigned long>(area.width),
-                             static_cast<unsigned long>(area.height), LanczosFilter, 1.0,
-                             &resizing),
-                 resizing))
+    if (!replace(
+            ResizeImage(image.get(), static_cast<unsigned long>(area.width),
+                        static_cast<unsigned long>(area.height), LanczosFilter, 1.0, &resizing),
+            resizing))
       return std::nullopt;
   }
   std::vector<double> shades(static_cast<std::size_t>(area.width) * area.height);
