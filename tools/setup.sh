@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   g++ cmake ninja-build pkg-config
-  libpng-dev zlib1g-dev libcli11-dev console-setup-linux libvterm-dev
+  libpng-dev zlib1g-dev libcli11-dev console-setup-linux libvterm-dev libgraphicsmagick1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps
   dpkg-dev file
