@@ -105,6 +105,10 @@ int MakeSheet(const SheetOptions& options, std::ostream& errors) {
       // As the viewer shows the folder as a drive.
       const platform::Disk disk(file, file);
       for (const std::string& name : platform::PictureFileNames(disk)) {
+        if (count >= kMostSheetPictures) {
+          ++count;
+          continue;
+        }
         const auto memory = platform::LoadedPicture(disk, name);
         if (!memory) continue;  // no longer a picture file
         add(disk.Resolve(name).filename().string(), name, platform::PictureOf(*memory));
