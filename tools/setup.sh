@@ -28,7 +28,7 @@ top=$(cd "$here/.." && pwd)
 # What building the editor needs.
 program_packages=(
   g++ cmake ninja-build pkg-config
-  libpng-dev zlib1g-dev libcli11-dev console-setup-linux libvterm-dev
+  libpng-dev zlib1g-dev libcli11-dev console-setup-linux libvterm-dev libgraphicsmagick1-dev
   libsdl2-dev libx11-dev
 )
 # What the tests, benchmarks and tools need besides.
