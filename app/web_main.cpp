@@ -102,14 +102,22 @@ int main() {
     options.keys = script;
     std::free(script);
   }
-  // A picture kept from a page closed without saving is named in the title.
-  const std::string kept = LatestKeptPicture(platform::Disk(options.drive, options.resources));
-  if (!kept.empty()) {
-    const std::string title = "Zumbrix - unsaved picture kept in " + kept;
-    zumbrix_page_title(title.c_str());
-    platform::web::ShowNotice("The picture left unsaved last time is kept in " + kept);
+  // The pictures earlier runs kept on their way out are told of once, those
+  // still in the drive; one this run keeps is remembered for the next start.
+  RunOptions run;
+  if (char* names = zumbrix_page_take_kept()) {
+    const platform::Disk disk(options.drive, options.resources);
+    std::string_view list(names);
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = std::min(list.find('\n', at), list.size());
+      const std::string name(list.substr(at, end - at));
+      if (!name.empty() && disk.CanOpenForReading(name))
+        run.startNotices.push_back(KeptPictureNotice(name));
+      at = end + 1;
+    }
+    std::free(names);
   }
-  const RunOptions run;
+  run.kept = [](const std::string& name) { zumbrix_page_remember_kept(name.c_str()); };
   const int status = platform::web::RunWeb(
       options, [&run](platform::Machine& machine) { return RunEditor(machine, run); });
   zumbrix_page_ended(status);

@@ -14,6 +14,7 @@
 (function () {
   const DRIVE = '/drive';
   const STASH = 'zumbrix-unsynced';  // drive changes not yet in IndexedDB at a close
+  const KEPT = 'zumbrix-kept';  // pictures kept on the way out, not yet told of
   const TEMPORARY = '.zumbrix-save-';  // a save's unfinished file: never shown
   const NOTICE_MS = 4000;
 
@@ -143,15 +144,28 @@
       zumbrix.trace.push(ms.toFixed(1) + ' ' + event);
     },
 
-    notice: showNotice,
+    // The host's notices; one that names a printed page offers it.
+    notice(text, link, ms) {
+      for (const [name, path] of printedPages)
+        if (text.includes(name)) link = {text: 'download', onclick: () => download(path)};
+      showNotice(text, link, ms);
+    },
 
     scriptError(message) {
       zumbrix.error = message;
       showNotice('The key script was not typed: ' + message);
     },
 
-    title(text) {
-      document.title = text;
+    // Pictures kept on the way out whose notice the next start owes: kept
+    // in the page's local storage, never in the drive.
+    takeKept() {
+      const names = JSON.parse(localStorage.getItem(KEPT) || '[]');
+      localStorage.removeItem(KEPT);
+      return names;
+    },
+    rememberKept(name) {
+      const names = JSON.parse(localStorage.getItem(KEPT) || '[]');
+      localStorage.setItem(KEPT, JSON.stringify([...names, name]));
     },
 
     ended(status) {
@@ -162,24 +176,36 @@
 
   // ---- Notices over the picture ----------------------------------------------
 
-  let noticeTimer = 0;
-  // Shows `text` over the picture for a few seconds (for good with ms 0),
-  // with a link when `link` ({text, onclick}) is given.
+  // The three latest, each for a few seconds (for good with ms 0), one a
+  // line, the newest last.
+  const MOST_NOTICES = 3;
+  let notices = [];
   function showNotice(text, link, ms = NOTICE_MS) {
-    noticeBox.textContent = text;
-    if (link) {
-      const a = document.createElement('a');
-      a.href = '#';
-      a.textContent = link.text;
-      a.addEventListener('click', (event) => {
-        event.preventDefault();
-        link.onclick();
-      });
-      noticeBox.append(' ', a);
-    }
-    noticeBox.hidden = false;
-    clearTimeout(noticeTimer);
-    if (ms > 0) noticeTimer = setTimeout(() => (noticeBox.hidden = true), ms);
+    const notice = {text, link, until: ms > 0 ? performance.now() + ms : Infinity};
+    notices = [...notices.slice(1 - MOST_NOTICES), notice];
+    drawNotices();
+    if (ms > 0) setTimeout(drawNotices, ms + 10);
+  }
+
+  function drawNotices() {
+    const now = performance.now();
+    notices = notices.filter((notice) => notice.until > now);
+    noticeBox.replaceChildren(...notices.map((notice) => {
+      const line = document.createElement('div');
+      line.textContent = notice.text;
+      if (notice.link) {
+        const a = document.createElement('a');
+        a.href = '#';
+        a.textContent = notice.link.text;
+        a.addEventListener('click', (event) => {
+          event.preventDefault();
+          notice.link.onclick();
+        });
+        line.append(' ', a);
+      }
+      return line;
+    }));
+    noticeBox.hidden = notices.length === 0;
   }
 
   // ---- The speaker -----------------------------------------------------------
@@ -576,13 +602,15 @@
     driveDialog.showModal();
   });
 
-  // Printed pages are PNG files in the drive, offered as downloads as they
-  // come (the printer puts each in place with a rename).
+  // Printed pages are PNG files in the drive (the printer puts each in
+  // place with a rename), offered as downloads in the notice that tells of
+  // them.
+  const printedPages = new Map();
   function offerPrintedPage(path) {
     const name = path.split('/').pop();
     if (!/^ZUMBP\d{3}\.PNG$/i.test(name)) return;
     (zumbrix.printed = zumbrix.printed || []).push(name);
-    showNotice(`Printed page ${name}`, {text: 'download', onclick: () => download(path)}, 10000);
+    printedPages.set(name, path);
   }
 
   // Files a person brings: picture files (and any other file) as they are,

@@ -27,13 +27,17 @@ void zumbrix_page_idle();
 int zumbrix_page_tracing();
 // One event of the run, in the words of the trace.
 void zumbrix_page_trace(const char* event, double ms);
-void zumbrix_page_notice(const char* text);
+// Shows `text` over the picture for `ms` from now.
+void zumbrix_page_notice(const char* text, double ms);
 // The script could not be read: the message names the place.
 void zumbrix_page_script_error(const char* message);
 // The key script of the page's address; the caller frees it.
 char* zumbrix_page_script();
-// The page's title (a kept picture named in it).
-void zumbrix_page_title(const char* title);
+// The pictures earlier runs kept in the drive on their way out whose notice
+// is still owed, one name a line, forgotten as they are taken; the caller
+// frees the text. And a picture this run kept, remembered for the next start.
+char* zumbrix_page_take_kept();
+void zumbrix_page_remember_kept(const char* name);
 // The program ended with `status`.
 void zumbrix_page_ended(int status);
 }

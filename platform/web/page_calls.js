@@ -39,8 +39,8 @@ mergeInto(LibraryManager.library, {
   zumbrix_page_trace: function (event, ms) {
     Module['page'].trace(UTF8ToString(event), ms);
   },
-  zumbrix_page_notice: function (text) {
-    Module['page'].notice(UTF8ToString(text));
+  zumbrix_page_notice: function (text, ms) {
+    Module['page'].notice(UTF8ToString(text), null, ms);
   },
   zumbrix_page_script_error: function (message) {
     Module['page'].scriptError(UTF8ToString(message));
@@ -54,8 +54,16 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(script, copy, size);
     return copy;
   },
-  zumbrix_page_title: function (title) {
-    Module['page'].title(UTF8ToString(title));
+  zumbrix_page_take_kept__deps: ['malloc'],
+  zumbrix_page_take_kept: function () {
+    var names = Module['page'].takeKept().join('\n');
+    var size = lengthBytesUTF8(names) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(names, copy, size);
+    return copy;
+  },
+  zumbrix_page_remember_kept: function (name) {
+    Module['page'].rememberKept(UTF8ToString(name));
   },
   zumbrix_page_ended: function (status) {
     Module['page'].ended(status);

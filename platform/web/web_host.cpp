@@ -155,6 +155,20 @@ class WebHost final : public Host {
 
   bool KeysFromScript() const override { return scripted_; }
 
+  // As the window: the screen now, kept in sight a moment while keys go into
+  // the buffer. A script's run, as the harness's, goes straight on.
+  void ShowForAMoment() override {
+    if (scripted_) return;
+    Frame(NowMs());
+    const double until = NowMs() + kMomentMs;
+    for (double now = NowMs(); now < until; now = NowMs()) Sleep(until - now);
+  }
+
+  void Notice(std::string_view text) override {
+    Host::Notice(text);
+    ShowNotice(text);
+  }
+
   // Keys a person typed: into the buffer (a full one drops them, as the PC's
   // does), or, while a script types, kept until it is used up.
   void PersonTyped(std::vector<std::string> keys) {
@@ -395,7 +409,7 @@ Machine* RunningMachine() {
 
 void ShowNotice(std::string_view text) {
   const std::string line(text);
-  zumbrix_page_notice(line.c_str());
+  zumbrix_page_notice(line.c_str(), kNoticeMs);
 }
 
 }  // namespace zumbrix::platform::web

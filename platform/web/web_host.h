@@ -36,8 +36,9 @@ int RunWeb(const Options& options, const Program& program);
 // into the drive); null before the run and after it.
 Machine* RunningMachine();
 
-// Shows a short text over the picture for a few seconds, as the window shows
-// its notices. Writes no trace event: the caller that has one to write does.
+// Draws a short text over the picture for kNoticeMs, as the window draws its
+// notices, never into display memory. Writes no trace event: the host's
+// Notice, which every notice of the run goes through, writes it first.
 void ShowNotice(std::string_view text);
 
 }  // namespace zumbrix::platform::web

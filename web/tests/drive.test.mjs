@@ -146,16 +146,19 @@ test('a picture left unsaved is kept as ZUMBR001.PIC when the page is closed', a
     await runInPage(page, site.address, house);
     await page.close({runBeforeUnload: true});
     page = await browser.newPage();
-    await runInPage(page, site.address, '');
+    let run = await runInPage(page, site.address, '', {trace: true});
     assert.ok((await fileOf(page, 'ZUMBR001.PIC')).equals(readFileSync(join(folder, 'drive', 'HOUSE.PIC'))),
               'the kept picture is not the one drawn');
-    assert.equal(await page.title(), 'Zumbrix - unsaved picture kept in ZUMBR001.PIC');
-    assert.equal(await page.textContent('#notice'), 'The picture left unsaved last time is kept in ZUMBR001.PIC');
+    // The next start tells of it, once, as the window's does.
+    const told = (trace) => trace.map((line) => line.replace(/^\S+ /, '')).filter((e) => e.startsWith('notice '));
+    assert.deepEqual(told(run.trace), ['notice "Unsaved picture kept in ZUMBR001.PIC"']);
+    assert.equal(await page.textContent('#notice'), 'Unsaved picture kept in ZUMBR001.PIC');
     // A blank picture is not kept.
     await page.close({runBeforeUnload: true});
     page = await browser.newPage();
-    await runInPage(page, site.address, '');
+    run = await runInPage(page, site.address, '', {trace: true});
     assert.equal(await fileOf(page, 'ZUMBR002.PIC'), null);
+    assert.deepEqual(told(run.trace), []);
   } finally {
     await browser.close();
   }
