@@ -1,8 +1,8 @@
 // Failures, number conversion, random numbers and the program-level controls.
-#include <bit>
 #include <cmath>
 #include <utility>
 
+#include "platform/files/portable.h"
 #include "services/services_internal.h"
 
 namespace zumbrix::services {
@@ -42,7 +42,7 @@ double Services::Random() {
 
 void Services::SeedRandom(double seed) {
   const float s = static_cast<float>(seed);
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
+  const std::uint32_t bits = platform::FloatBits(s);
   randomState_ = bits ^ (bits >> 16) ^ 0x50000u;
 }
 

@@ -1,7 +1,7 @@
 // The speaker: a tone queue that plays while the program goes on.
-#include <charconv>
 #include <cmath>
 
+#include "platform/files/portable.h"
 #include "services/services_internal.h"
 
 namespace zumbrix::services {
@@ -10,9 +10,7 @@ namespace {
 
 // The duration as the program gave it, in its shortest decimal form.
 std::string ShortestDecimal(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-  return std::string(buffer, result.ptr);
+  return platform::ShortestDecimal(static_cast<float>(value));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The display modes and the text screen: position, colours, output, read-back.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "platform/files/portable.h"
 #include "platform/pc/glyphs.h"
 #include "platform/pc/text_cells.h"
 #include "services/services_internal.h"
@@ -55,6 +55,10 @@ void Services::RealModeSwitch(int mode, int columns) {
   viewport_ = Viewport{};
   viewportSet_ = false;
   machine_.host().Trace("mode " + std::to_string(mode) + " " + std::to_string(columns));
+}
+
+void Services::ShowForAMoment() {
+  machine_.host().ShowForAMoment();
 }
 
 void Services::ClearScreen(Opt which) {
@@ -167,10 +171,7 @@ void Services::PrintNumber(double value, std::string_view format) {
     if (digits.size() > width) digits = "%" + digits;  // does not fit the field
     text = std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
   } else {
-    char buffer[32];
-    const float f = static_cast<float>(std::fabs(value));
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
-    std::string digits(buffer, result.ptr);
+    std::string digits = platform::ShortestDecimal(static_cast<float>(std::fabs(value)));
     if (digits.starts_with("0.")) digits.erase(0, 1);  // ".5", as reals are shown
     text = (value < 0 ? "-" : " ") + digits + " ";
   }

@@ -104,7 +104,7 @@ TEST_F(Utilities, EscPrintsFiveLinesTheScreenAndFiveLines) {
                                   lines,
                                   {"printer screen"},
                                   lines,
-                                  {"tone 5000 1"}}));
+                                  {"notice \"Page printed: ZUMBP001.PNG\"", "tone 5000 1"}}));
   EXPECT_EQ(machine.adapter().colourSelect, 15);
   // While it waits: the two prompt lines over the picture.
   Canvas prompt;
@@ -152,6 +152,37 @@ TEST(Printing, ThePageInTheDriveIsThePictureBetweenItsEmptyLines) {
                               return y == 100 && x >= 320 && x <= 350;
                             }),
             "");
+}
+
+// A notice says where each page went, once it is taken; a page the printer
+// did not take gets none.
+TEST(Printing, ANoticeSaysWhereEachPageWent) {
+  struct Case {
+    std::string printer;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"", {"notice \"Page printed: ZUMBP001.PNG\"", "notice \"Page printed: ZUMBP002.PNG\""}},
+      {"dd of=/dev/null status=none",
+       {"notice \"Page sent to the printer\"", "notice \"Page sent to the printer\""}},
+      {"false", {}},
+  };
+  const std::string print = "{Down}{Left}{Enter}{Esc}";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    TempFolder drive;
+    const RunResult run =
+        RunScript(std::string(kPastTitle) + print + (c.notices.empty() ? "" : print),
+                  {.drive = drive.path(), .resources = {}, .atEnd = {}, .printer = c.printer});
+    std::vector<std::string> notices;
+    for (const std::string& event : run.trace)
+      if (event.starts_with("notice ")) notices.push_back(event);
+    EXPECT_EQ(notices, c.notices);
+    // Each after its page's last line.
+    if (!c.notices.empty()) {
+      EXPECT_TRUE(InOrder(run.trace, {"printer line", c.notices[0]}));
+    }
+  }
 }
 
 // A printer command that does not take the page fails the print itself, at

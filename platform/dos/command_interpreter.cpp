@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos_text.h"
+#include "platform/files/portable.h"
 #include "platform/outside/picture_programs.h"
 #include "platform/outside/user_shell.h"
 #include "platform/pc/glyphs.h"
@@ -18,7 +19,6 @@ namespace zumbrix::platform {
 
 namespace {
 
-constexpr std::uint8_t kBlankAttribute = 0x07;
 // The teletype draws on the 320 x 200 screen in its colour 1.
 constexpr int kTeletypeColour = 1;
 constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
@@ -37,7 +37,7 @@ std::string_view Trim(std::string_view text) {
 // Moves the whole screen up one text row; the row that comes in at the bottom
 // is blank, in the attribute of the cell the text position is in.
 void ScrollUp(Adapter& adapter, int columns) {
-  std::uint8_t attribute = kBlankAttribute;
+  std::uint8_t attribute = kPlainTextAttribute;
   if (adapter.mode == 0) {
     const int cursorColumn = std::min(adapter.column, columns);
     attribute = adapter.memory[((kTextRows - 1) * columns + cursorColumn - 1) * 2 + 1];
@@ -121,9 +121,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 // Date and time of an entry in the form DOS lists them: "12-23-26  5:32a".
 std::string Stamp(std::filesystem::file_time_type modified) {
-  const auto system = std::chrono::file_clock::to_sys(modified);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(FileTimeToSystem(modified));
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return std::string(16, ' ');
   const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
@@ -196,7 +194,7 @@ void ClearScreen(Adapter& adapter) {
     const int cells = adapter.columns * kTextRows;
     for (int cell = 0; cell < cells; ++cell) {
       adapter.memory[2 * cell] = ' ';
-      adapter.memory[2 * cell + 1] = kBlankAttribute;
+      adapter.memory[2 * cell + 1] = kPlainTextAttribute;
     }
   } else {
     adapter.memory.fill(0);

@@ -1,12 +1,10 @@
 #include "platform/dos/disk.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -337,13 +335,12 @@ class FolderRead {
 
   // Fills in an entry's size and time, as "dir" shows them.
   static void Details(HostEntry& host) {
-    struct stat status {};
-    if (::stat(host.seen.place.c_str(), &status) != 0) return;
-    if (!host.seen.directory) host.entry.size = static_cast<std::uintmax_t>(status.st_size);
-    host.entry.modified =
-        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
-            std::chrono::seconds(status.st_mtim.tv_sec) +
-            std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    std::error_code error;
+    if (!host.seen.directory) {
+      host.entry.size = fs::file_size(host.seen.place, error);
+      if (error) host.entry.size = 0;
+    }
+    host.entry.modified = fs::last_write_time(host.seen.place, error);
   }
 
  private:

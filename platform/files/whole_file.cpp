@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/portable.h"
+
 namespace zumbrix::platform {
 
 namespace {
@@ -104,8 +106,7 @@ bool PlaceWithoutReplacing(const std::filesystem::path& temporary,
     return true;
   }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0)
-    return false;
+  if (!RenameWithoutReplacing(temporary.c_str(), name.c_str())) return false;
   UnfinishedFiles().Forget(temporary);
   return true;
 }

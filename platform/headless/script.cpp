@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "platform/files/portable.h"
 #include "platform/pc/keyboard.h"
 
 namespace zumbrix::platform::headless {
@@ -113,11 +114,9 @@ std::optional<Step> ScriptReader::Braced(bool keysOnly) {
   const std::string argument =
       body.find(' ') == std::string_view::npos ? "" : Trim(body.substr(body.find(' ') + 1));
   if (word == "wait") {
-    double ticks = 0;
-    const auto r = std::from_chars(argument.data(), argument.data() + argument.size(), ticks);
+    const double ticks = ReadDecimal(argument).value_or(-1);
     // Finite and in range: "inf", "nan" and 1e300 are not a number of ticks.
-    if (argument.empty() || r.ec != std::errc() || r.ptr != argument.data() + argument.size() ||
-        !(ticks >= 0 && ticks <= kLongestWaitTicks))
+    if (!(ticks >= 0 && ticks <= kLongestWaitTicks))
       throw ScriptError(start, "{wait N} needs a number of ticks from 0 to " +
                                    std::to_string(static_cast<int>(kLongestWaitTicks)));
     return WaitTicks{ticks};

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/files/png.h"
+#include "platform/files/portable.h"
 #include "platform/files/whole_file.h"
 #include "platform/pc/text_cells.h"
 
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 
 constexpr int kTextLineRows = 8;  // one line of the printer: a text row of the screen
 constexpr int kLastPage = 999;
+
+// Where a page went, for the notice.
+constexpr std::string_view kPrintedNotice = "Page printed: ";
+constexpr std::string_view kSentNotice = "Page sent to the printer";
 
 // The screen as the person saw it: every character shown, no cursor.
 constexpr BlinkPhase kPrinted{.charactersShown = true, .cursorShown = false};
@@ -173,7 +178,7 @@ bool Printer::OpenDestination() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  CloseFromInChild(actions, STDERR_FILENO + 1);
   // A group of its own, which ends whole; no signal held back.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -183,7 +188,8 @@ bool Printer::OpenDestination() {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   pid_t child = -1;
-  const int error = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  const int error =
+      SpawnProgram(child, argv[0], actions, argv.data(), environ, &attributes);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
@@ -217,23 +223,26 @@ DosError Printer::PutThePageOut() {
   linesBefore_ = linesAfter_ = 0;
   screenSeen_ = false;
   const std::vector<std::uint8_t> png = EncodePng(page.pixels, page.width, page.height);
+  const bool toCommand = child_ != nullptr;
+  std::string name;
   bool printed = false;
   try {
-    printed = !png.empty() && (child_ ? PipeThePage(png) : FileThePage(png));
+    printed = !png.empty() && (toCommand ? PipeThePage(png) : FileThePage(png, name));
   } catch (...) {
     Abandon();
     throw;
   }
   Abandon();
+  if (printed && told_)
+    told_(toCommand ? std::string(kSentNotice) : std::string(kPrintedNotice) + name);
   return printed ? DosError::kNone : DosError::kWriteFault;
 }
 
-bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
+bool Printer::FileThePage(const std::vector<std::uint8_t>& png, std::string& name) {
   const bool written = WriteAll(fd_, png) && ::fsync(fd_) == 0;
   ::close(fd_);
   fd_ = -1;
   if (!written) return false;
-  std::string name;
   if (disk_.PlaceNewFile(temporary_, PageFileName, kLastPage, name) != DosError::kNone)
     return false;
   temporary_.clear();

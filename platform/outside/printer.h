@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -96,6 +97,10 @@ class Printer {
 
   const std::vector<PrinterOutput>& Job() const { return job_; }
 
+  // Told of every page taken, in the words of a notice that says where it
+  // went: "Page printed: ZUMBP001.PNG", "Page sent to the printer".
+  void TellPrinted(std::function<void(std::string_view notice)> told) { told_ = std::move(told); }
+
   // The time a command has to take a page (kPrinterPatienceMs by default).
   void SetPatience(double ms) { patienceMs_ = ms; }
 
@@ -103,7 +108,7 @@ class Printer {
   DosError Output(PrinterOutput output, bool reports);
   DosError PutThePageOut();
   bool OpenDestination();
-  bool FileThePage(const std::vector<std::uint8_t>& png);
+  bool FileThePage(const std::vector<std::uint8_t>& png, std::string& name);
   bool PipeThePage(const std::vector<std::uint8_t>& png);
   bool CommandEnded();
   void WaitOutside(bool writing);
@@ -128,6 +133,7 @@ class Printer {
   std::string temporary_;
   std::unique_ptr<OutsideGroup> child_;
   bool exited0_ = false;  // the command has ended with status 0
+  std::function<void(std::string_view)> told_;
 };
 
 }  // namespace zumbrix::platform

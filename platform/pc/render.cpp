@@ -115,6 +115,14 @@ BlinkPhase BlinkPhaseAt(double ms) {
           .cursorShown = (frame / kCursorFrames) % 2 == 0};
 }
 
+bool SameScreen(const Adapter& a, const Adapter& b) {
+  return a.mode == b.mode && a.columns == b.columns && a.colourSelect == b.colourSelect &&
+         a.border == b.border && a.row == b.row && a.column == b.column &&
+         a.cursorVisible == b.cursorVisible && a.cursorFirst == b.cursorFirst &&
+         a.cursorLast == b.cursorLast && a.graphicsCapable == b.graphicsCapable &&
+         a.memory == b.memory;
+}
+
 void RenderScreen(const Adapter& adapter, BlinkPhase phase,
                   std::span<Rgb, kScreenWidth * kScreenHeight> out) {
   switch (adapter.mode) {

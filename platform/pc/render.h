@@ -29,6 +29,10 @@ struct BlinkPhase {
 // characters every 16 (at 60 frames a second).
 BlinkPhase BlinkPhaseAt(double ms);
 
+// Whether two adapter states show the same picture at the same blink phase:
+// every field RenderScreen reads is the same.
+bool SameScreen(const Adapter& a, const Adapter& b);
+
 void RenderScreen(const Adapter& adapter, BlinkPhase phase,
                   std::span<Rgb, kScreenWidth * kScreenHeight> out);
 

@@ -1,6 +1,7 @@
 #include "platform/pc/speaker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zumbrix::platform {
 
@@ -11,7 +12,14 @@ namespace {
 // takes them off). The window's sound follows the clock far closer than this.
 constexpr double kForgetAfterMs = 1000.0;
 
+constexpr double kTimerHz = 1193180.0;
+
 }  // namespace
+
+double TimerFrequency(int frequency) {
+  const double divisor = std::max(1.0, std::round(kTimerHz / frequency));
+  return kTimerHz / divisor;
+}
 
 void Speaker::Start(int frequency, double startMs, double lengthMs) {
   std::lock_guard guard(lock_);

@@ -13,6 +13,10 @@ inline constexpr double TicksToMs(double ticks) {
   return ticks * 1000.0 / kTicksPerSecond;
 }
 
+// The pitch the PC's timer makes for a requested frequency: the timer counts
+// its 1193180 Hz input down from a whole divisor.
+double TimerFrequency(int frequency);
+
 struct Tone {
   int frequency;
   double startMs;

@@ -1,7 +1,7 @@
 // What the keys of today's keyboards type into the stand-in PC's keyboard
-// buffer: the key strings of the BIOS (one character, or character 0 and a
-// scan code), from SDL's key and text events. Pure functions and a small
-// state machine, so they are tested without a window.
+// buffer (platform/pc/key_codes.h, the table every host shares), from SDL's key
+// and text events. Pure functions and a small state machine, so they are
+// tested without a window.
 #pragma once
 
 #include <SDL.h>
@@ -10,29 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/key_codes.h"
+
 namespace zumbrix::platform::window {
 
-enum class KeyAction {
-  kNothing,           // the key types nothing by itself (its text event will)
-  kType,              // type `key`
-  kTypeUnlessText,    // a keypad key: type `key` unless the press also gives text
-  kToggleFullScreen,  // Alt+Enter: for the window, not for the program
-};
-
-struct KeyPress {
-  KeyAction action = KeyAction::kNothing;
-  std::string key;
-};
+using platform::KeyAction;
+using platform::KeyPress;
+using platform::TranslateText;
 
 // A key press as SDL reports it. Printable characters are left to the text
 // event (so Shift, Caps Lock and the keyboard layout apply); this gives the
 // keys without text of their own: Enter, Esc, Backspace, Tab, the function and
 // editing keys, the keypad's editing meanings, Ctrl with a letter.
 KeyPress TranslateKeyDown(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod);
-
-// The characters of a text event in code page 437, one key string each;
-// characters the code page has no code for are dropped.
-std::vector<std::string> TranslateText(std::string_view utf8);
 
 // Pairs key presses with the text events that follow them. A keypad key's
 // meaning depends on Num Lock (and Shift, which reverses it): the system's

@@ -8,7 +8,6 @@ namespace zumbrix::platform::window {
 
 namespace {
 
-constexpr double kTimerHz = 1193180.0;
 constexpr double kAmplitude = 0.2;
 // The console bell: a short beep near the pitch the PC's bell has.
 constexpr double kBellHz = 880.0;
@@ -21,8 +20,7 @@ constexpr double kBridgeMs = 2.0;
 }  // namespace
 
 double SpeakerOutput::TimerFrequency(int frequency) {
-  const double divisor = std::max(1.0, std::round(kTimerHz / frequency));
-  return kTimerHz / divisor;
+  return platform::TimerFrequency(frequency);
 }
 
 std::unique_ptr<SpeakerOutput> SpeakerOutput::Open(Speaker& speaker, Clock::time_point epoch,

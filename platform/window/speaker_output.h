@@ -38,8 +38,7 @@ class SpeakerOutput {
   // The console bell, from `nowMs` on.
   void Bell(double nowMs) { bellStartMs_.store(nowMs); }
 
-  // The pitch the PC's timer makes for a requested frequency: the timer
-  // counts its 1193180 Hz input down from a whole divisor.
+  // The pitch the PC's timer makes for a requested frequency (platform/speaker.h).
   static double TimerFrequency(int frequency);
 
  private:
