@@ -76,7 +76,7 @@ TEST(Terminal, WhatAProgramWritesShowsInColourInTheTextCells) {
   Adapter a;
   a.cursorFirst = 1;
   a.cursorLast = 31;
-  terminal.Draw(a);
+  DrawTerminalScreen(terminal.Screen(), a);
   struct Case {
     int row, column;
     Cell cell;
@@ -105,7 +105,7 @@ TEST(Terminal, WhatAProgramWritesShowsInColourInTheTextCells) {
   EXPECT_EQ(a.cursorLast, 31);
   // Hidden, then an underline asked for.
   terminal.Write("\x1b[?25l\x1b[4 q\x1b[5;10H");
-  terminal.Draw(a);
+  DrawTerminalScreen(terminal.Screen(), a);
   EXPECT_FALSE(a.cursorVisible);
   EXPECT_EQ(a.cursorFirst, 6);
   EXPECT_EQ(a.cursorLast, 7);
@@ -129,7 +129,7 @@ TEST(Terminal, OnAGraphicsScreenTheGlyphsAreDrawn) {
   Adapter a;
   a.mode = 2;
   a.memory.fill(0);
-  terminal.Draw(a);
+  DrawTerminalScreen(terminal.Screen(), a);
   EXPECT_NE(a.memory[Adapter::PixelByte(79 * 8, 192 + 1)], 0);
   EXPECT_EQ(a.memory[Adapter::PixelByte(78 * 8, 192 + 1)], 0);
 }
