@@ -122,9 +122,9 @@ services::FullScreenBlock TheLine() {
 }
 
 // The shell body that ends by itself after it printed `printed` (printf's
-// notation) and "survived".
+// notation) and "survived", and made the file "printed".
 std::string PrintsAndEnds(const std::string& printed) {
-  return "printf '" + printed + "'\nprintf '\\r\\nsurvived\\r\\n'\n";
+  return "echo $$ > shell.pid\nprintf '" + printed + "'\nprintf '\\r\\nsurvived\\r\\n'\necho > printed\n";
 }
 
 // A shell that ignores the hang-up and TERM, with a job of its own (a
@@ -367,6 +367,229 @@ TEST_F(HostileShell, AStopRequestCutsShortTheWaitForAShellThatNeverFallsQuiet) {
   EXPECT_LT(stopped - asked, 1s);
   EXPECT_TRUE(run.Kept() == TheLineFile()) << run.notices.str();
   EXPECT_TRUE(Children().empty());
+}
+
+bool Installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A program of the test's own, killed if it still runs when the test ends.
+class Program {
+ public:
+  Program(std::vector<std::string> arguments, const std::vector<std::string>& more, bool quiet) {
+    // This process's environment, with `more` set in it.
+    std::vector<std::string> environment = more;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      bool set = false;
+      for (const std::string& m : more) set |= entry.compare(0, m.find('=') + 1, m, 0, m.find('=') + 1) == 0;
+      if (!set) environment.push_back(entry);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments) argv.push_back(a.data());
+    for (auto& e : environment) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Its exit status once it has ended within `limit` (-1 killed by a signal).
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!status_ && Clock::now() < until) {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      if (!status_) std::this_thread::sleep_for(2ms);
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+class WindowHostileShell : public HostileShell {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]),
+                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{}, true);
+    ::close(ends[1]);
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    char c;
+    while (::poll(&ready, 1, 10000) > 0 && ::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  CommandResult X(const std::string& command) {
+    return testing::Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
+  }
+
+  // The window on the virtual display with `shell` as $SHELL, on its title
+  // screen.
+  void Start(const fs::path& shell, const fs::path& drive) {
+    trace_ = folder_.path() / "trace.txt";
+    fs::remove(trace_);
+    window_.emplace(
+        std::vector<std::string>{ZUMBRIX_BINARY, "--mute", "--scale", "1", "--resources",
+                                 ZUMBRIX_TEST_RESOURCES, "--drive", drive.string(), "--trace",
+                                 trace_.string()},
+        std::vector<std::string>{"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11",
+                                 "ASAN_OPTIONS=detect_leaks=0", "SHELL=" + shell.string()},
+        false);
+    ASSERT_GT(window_->pid(), 0);
+    const auto until = Clock::now() + 20s;
+    std::string id;
+    while (id.empty() && Clock::now() < until) {
+      ASSERT_FALSE(window_->Wait(0ms)) << "the window's program ended";
+      id = X("xdotool search --name '^Zumbrix$'").output;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(id.empty()) << "no window";
+    id = id.substr(0, id.find('\n'));
+    while (Slurp(trace_).find(" mode 0 80\n") == std::string::npos && Clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    X("xdotool windowfocus --sync " + id + " mousemove --window " + id + " 50 50");
+    std::this_thread::sleep_for(300ms);
+  }
+
+  // Presses X keys, each waited for until the program has taken it.
+  void Press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      X("xdotool key " + key);
+      ++taken_;
+      const auto until = Clock::now() + 10s;
+      while (Taken() < taken_ && Clock::now() < until) std::this_thread::sleep_for(10ms);
+      ASSERT_EQ(Taken(), taken_) << key;
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+
+  std::size_t Taken() {
+    std::istringstream lines(Slurp(trace_));
+    std::size_t keys = 0;
+    for (std::string line; std::getline(lines, line);) keys += line.find(" key ") != std::string::npos;
+    return keys;
+  }
+
+  std::string display_;
+  std::optional<Program> server_;
+  std::optional<Program> window_;
+  fs::path trace_;
+  std::size_t taken_ = 0;
+};
+
+// Each stop ends the window within two seconds, whatever the shell does, with
+// the picture kept and nothing of the shell's or the terminal's left.
+TEST_F(WindowHostileShell, AStopEndsTheWindowWithinTwoSecondsAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* ready;  // the file whose coming says the shell is in its state
+    int signal;
+    std::vector<std::string> moreKeys;  // after the shell ended by itself
+  };
+  const std::string asks = R"sh(echo $$ > shell.pid
+stty raw -echo
+q='\033[6n\033[c\033[5n'
+q="$q$q$q$q$q$q$q$q$q$q"
+i=0
+while :; do printf "$q"; i=$((i+1)); [ $i = 300 ] && echo > asked; done
+)sh";
+  const std::string silences = kFindTerminal + R"sh(echo $$ > shell.pid
+set -m
+sh -c 'trap "" HUP; exec sleep 1000' &
+echo $! > job.pid
+set +m
+t=$(terminal)
+kill -STOP $t
+while [ "$(state $t)" != T ]; do sleep 0.01; done
+printf 'after\r\n'
+echo > silenced
+exec sleep 1000
+)sh";
+  const Case cases[] = {
+      {"a shell that ignores the hang-up and TERM, and its job", kIgnoresHangUp, "job.pid",
+       SIGTERM, {}},
+      {"a shell that never reads its answers", asks, "asked", SIGINT, {}},
+      {"a terminal that stopped answering", silences, "silenced", SIGHUP, {}},
+      {"the known faults, then the menu again",
+       PrintsAndEnds(R"(\033[b\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m\033P$q"p\033\\)"
+                     R"(\033P$q;\033\\\033P\033\000\\)"),
+       "printed", SIGTERM, {"space"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder drive;
+    taken_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Start(Shell("hostile", c.body), drive.path()));
+    ASSERT_NO_FATAL_FAILURE(
+        Press({"Escape", "Up", "Up", "Return", "space", "6", "6", "Escape", "Up", "Right"}));
+    X("xdotool key Return");  // into the shell, which may take no more keys
+    const auto until = Clock::now() + 10s;
+    const fs::path ready = drive.path() / c.ready;
+    while (!fs::exists(ready) && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(ready)) << Slurp(trace_);
+    std::this_thread::sleep_for(300ms);
+    ++taken_;  // the Return
+    ASSERT_NO_FATAL_FAILURE(Press(c.moreKeys));
+    // The editor's children now: the terminal's process, and the shell
+    // unless it ended; the shell's job.
+    std::vector<pid_t> ours = ChildrenOf(window_->pid());
+    for (const char* file : {"shell.pid", "job.pid"})
+      if (const pid_t pid = ReadPid(drive.path() / file, 0ms)) ours.push_back(pid);
+    EXPECT_GE(ours.size(), c.moreKeys.empty() ? 2u : 1u);
+
+    ASSERT_EQ(::kill(window_->pid(), c.signal), 0);
+    const auto stopped = Clock::now();
+    EXPECT_EQ(window_->Wait(2s), std::optional<int>(0));
+    EXPECT_LT(Clock::now() - stopped, 2s);
+    EXPECT_TRUE(Slurp(drive.path() / "ZUMBR001.PIC") == TheLineFile());
+    for (const pid_t pid : ours) EXPECT_FALSE(Running(pid)) << pid;
+    window_.reset();
+  }
 }
 
 }  // namespace
