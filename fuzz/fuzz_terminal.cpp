@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += piece.size();
     Check(service.Answer(p::EncodeRequest(p::TerminalRequest::kOutput, piece)), text, graphics);
     // A character key, or an extended one (character 0 and a scan code).
-    const std::string key = piece[0] & 1 ? std::string{'\0', piece.back()} : std::string(1, piece[0]);
+    const std::string key =
+        piece[0] & 1 ? std::string{'\0', piece.back()} : std::string(1, piece[0]);
     Check(service.Answer(p::EncodeRequest(p::TerminalRequest::kKey, key)), text, graphics);
   }
   return 0;

@@ -17,10 +17,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -124,7 +124,8 @@ services::FullScreenBlock TheLine() {
 // The shell body that ends by itself after it printed `printed` (printf's
 // notation) and "survived", and made the file "printed".
 std::string PrintsAndEnds(const std::string& printed) {
-  return "echo $$ > shell.pid\nprintf '" + printed + "'\nprintf '\\r\\nsurvived\\r\\n'\necho > printed\n";
+  return "echo $$ > shell.pid\nprintf '" + printed +
+         "'\nprintf '\\r\\nsurvived\\r\\n'\necho > printed\n";
 }
 
 // A shell that ignores the hang-up and TERM, with a job of its own (a
@@ -292,8 +293,8 @@ struct PersonRun {
 
 // kDrawThenShell as keys.
 const std::vector<std::string> kDrawThenShellKeys = {
-    " ", std::string{'\0', 'H'}, std::string{'\0', 'H'}, "\r", " ", "6", "6", "\x1b",
-    std::string{'\0', 'H'}, std::string{'\0', 'M'}, "\r"};
+    " ",    std::string{'\0', 'H'}, std::string{'\0', 'H'}, "\r", " ", "6", "6",
+    "\x1b", std::string{'\0', 'H'}, std::string{'\0', 'M'}, "\r"};
 
 // The line as a picture file.
 std::string TheLineFile() {
@@ -386,7 +387,8 @@ class Program {
     for (char** e = environ; *e; ++e) {
       const std::string entry(*e);
       bool set = false;
-      for (const std::string& m : more) set |= entry.compare(0, m.find('=') + 1, m, 0, m.find('=') + 1) == 0;
+      for (const std::string& m : more)
+        set |= entry.compare(0, m.find('=') + 1, m, 0, m.find('=') + 1) == 0;
       if (!set) environment.push_back(entry);
     }
     std::vector<char*> argv, envp;
@@ -447,7 +449,8 @@ class WindowHostileShell : public HostileShell {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
-      if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+      if (!Installed(tool))
+        GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]),
@@ -510,7 +513,8 @@ class WindowHostileShell : public HostileShell {
   std::size_t Taken() {
     std::istringstream lines(Slurp(trace_));
     std::size_t keys = 0;
-    for (std::string line; std::getline(lines, line);) keys += line.find(" key ") != std::string::npos;
+    for (std::string line; std::getline(lines, line);)
+      keys += line.find(" key ") != std::string::npos;
     return keys;
   }
 
@@ -551,14 +555,19 @@ echo > silenced
 exec sleep 1000
 )sh";
   const Case cases[] = {
-      {"a shell that ignores the hang-up and TERM, and its job", kIgnoresHangUp, "job.pid",
-       SIGTERM, {}},
+      {"a shell that ignores the hang-up and TERM, and its job",
+       kIgnoresHangUp,
+       "job.pid",
+       SIGTERM,
+       {}},
       {"a shell that never reads its answers", asks, "asked", SIGINT, {}},
       {"a terminal that stopped answering", silences, "silenced", SIGHUP, {}},
       {"the known faults, then the menu again",
        PrintsAndEnds(R"(\033[b\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m\033P$q"p\033\\)"
                      R"(\033P$q;\033\\\033P\033\000\\)"),
-       "printed", SIGTERM, {"space"}},
+       "printed",
+       SIGTERM,
+       {"space"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -153,7 +153,8 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
   // the licences and the changelog.
   ASSERT_NO_FATAL_FAILURE(Install());
   for (const char* file :
-       {"usr/bin/zumbrix", "usr/libexec/zumbrix/zumbrix-window", "usr/share/zumbrix/ZUMB.001",
+       {"usr/bin/zumbrix", "usr/libexec/zumbrix/zumbrix-window",
+        "usr/libexec/zumbrix/zumbrix-terminal", "usr/share/zumbrix/ZUMB.001",
         "usr/share/man/man1/zumbrix.1.gz", "usr/share/applications/zumbrix.desktop",
         "usr/share/icons/hicolor/scalable/apps/zumbrix.svg", "usr/share/mime/packages/zumbrix.xml",
         "usr/share/thumbnailers/zumbrix.thumbnailer", "usr/share/doc/zumbrix/copyright",
@@ -177,6 +178,14 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
                                         " --headless --keys ' ' --at-end '{text screen.txt}'");
   EXPECT_EQ(menu.status, 0) << menu.output;
   EXPECT_NE(Slurp(elsewhere / "screen.txt").find("-*- Main Menu -*-"), std::string::npos);
+  // The shell runs on its terminal, the installed one.
+  const CommandResult shell =
+      RunCommand("cd " + Quoted(elsewhere) + " && SHELL=/bin/sh " + program +
+                 " --headless --keys ' {Up}{Right}{Enter}echo it{Space}runs{Enter}exit{Enter}'"
+                 " --at-end '{text shell.txt}'");
+  EXPECT_EQ(shell.status, 0) << shell.output;
+  EXPECT_NE(Slurp(elsewhere / "shell.txt").find("\nit runs "), std::string::npos)
+      << Slurp(elsewhere / "shell.txt");
 
   // It finds its window program where it was installed, whatever the prefix
   // it was built for: the window program itself says it has no display.

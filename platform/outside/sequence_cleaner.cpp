@@ -79,7 +79,8 @@ void SequenceCleaner::Ground(unsigned char byte) {
     // A continuation byte (anything else ended the character in Byte).
     partial_ = (partial_ << 6) | (byte & 0x3F);
     if (--partialLeft_ > 0) return;
-    if (partial_ < partialLeast_ || partial_ > 0x10FFFF || (partial_ >= 0xD800 && partial_ <= 0xDFFF))
+    if (partial_ < partialLeast_ || partial_ > 0x10FFFF ||
+        (partial_ >= 0xD800 && partial_ <= 0xDFFF))
       return Character(kReplacement);
     return Character(partial_);
   }

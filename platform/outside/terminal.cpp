@@ -162,28 +162,23 @@ Terminal::Terminal(int rows, int columns)
 
 Terminal::~Terminal() = default;
 
-// Hands the cleaned bytes to libvterm, and carries out a repeat: the
-// character printed again until the count is done or the cursor stops
-// moving on along its row (at the row's end, or a character of no width), so
-// a repeat ends within a row's width.
+// Hands the cleaned bytes to libvterm, and carries out a repeat as xterm
+// does: the character printed again as text, at most a screenful of times
+// (more would show no more).
 struct Terminal::Feeder final : SequenceCleaner::Sink {
-  explicit Feeder(VTerm* vt) : vt(vt) {}
+  Feeder(VTerm* vt, int cells) : vt(vt), cells(cells) {}
   void Emit(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
   void Repeat(std::string_view glyph, int count) override {
-    VTermState* state = vterm_obtain_state(vt);
-    for (int i = 0; i < count; ++i) {
-      VTermPos before{}, after{};
-      vterm_state_get_cursorpos(state, &before);
-      Emit(glyph);
-      vterm_state_get_cursorpos(state, &after);
-      if (after.row != before.row || after.col <= before.col) return;
-    }
+    std::string copies;
+    for (int i = 0; i < std::min(count, cells); ++i) copies += glyph;
+    Emit(copies);
   }
   VTerm* vt;
+  int cells;
 };
 
 void Terminal::Write(std::string_view bytes) {
-  Feeder feeder(vt_.get());
+  Feeder feeder(vt_.get(), rows_ * columns_);
   cleaner_.Feed(bytes, feeder);
 }
 

@@ -58,7 +58,8 @@ std::string EncodeRequest(TerminalRequest kind, std::string_view bytes) {
   return message;
 }
 
-std::optional<std::pair<TerminalRequest, std::string_view>> DecodeRequest(std::string_view message) {
+std::optional<std::pair<TerminalRequest, std::string_view>> DecodeRequest(
+    std::string_view message) {
   if (message.empty() || message.size() > 1 + kMostRequestBytes) return std::nullopt;
   const auto kind = static_cast<TerminalRequest>(message[0]);
   if (kind != TerminalRequest::kOutput && kind != TerminalRequest::kKey) return std::nullopt;
@@ -66,7 +67,8 @@ std::optional<std::pair<TerminalRequest, std::string_view>> DecodeRequest(std::s
 }
 
 std::string EncodeReply(const TerminalReply& reply) {
-  const std::string_view forProgram = std::string_view(reply.forProgram).substr(0, kMostAnswerBytes);
+  const std::string_view forProgram =
+      std::string_view(reply.forProgram).substr(0, kMostAnswerBytes);
   std::string message(1, kReplyMark);
   PutTwo(message, static_cast<std::size_t>(std::clamp(reply.bells, 0, 0xFFFF)));
   PutTwo(message, forProgram.size());

@@ -390,7 +390,7 @@ void RunUserShell(Machine& machine) {
     shell.EndSession();
     if (!ran)
       Say(machine, terminal.failure() == TerminalProcess::Failure::kSilent ? kTerminalSilent
-                                                                            : kTerminalFailed);
+                                                                           : kTerminalFailed);
   } catch (const RunStopped&) {
     // The stop asked for has come: the next run's shell waits as usual.
     stopAsked.store(false);
