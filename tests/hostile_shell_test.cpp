@@ -580,10 +580,12 @@ exec sleep 1000
     const auto until = Clock::now() + 10s;
     const fs::path ready = drive.path() / c.ready;
     while (!fs::exists(ready) && Clock::now() < until) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(fs::exists(ready)) << Slurp(trace_);
+    // A shell that cannot get there has been held up by the editor: the stop
+    // must work all the same.
+    EXPECT_TRUE(fs::exists(ready)) << Slurp(trace_);
     std::this_thread::sleep_for(300ms);
     ++taken_;  // the Return
-    ASSERT_NO_FATAL_FAILURE(Press(c.moreKeys));
+    EXPECT_NO_FATAL_FAILURE(Press(c.moreKeys));
     // The editor's children now: the terminal's process, and the shell
     // unless it ended; the shell's job.
     std::vector<pid_t> ours = ChildrenOf(window_->pid());
