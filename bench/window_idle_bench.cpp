@@ -1,5 +1,6 @@
 // The window under a virtual X display: what it costs while the program
-// waits for a key, what one frame costs, and how soon a key shows.
+// waits for a key, what it holds of the machine, what one frame costs, and
+// how soon a key shows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -254,6 +255,62 @@ void BM_WindowIdleCpu(benchmark::State& state) {
   state.counters["circle_tool_cpu_percent"] = circle;
 }
 BENCHMARK(BM_WindowIdleCpu)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A line of /proc/PID/status ("VmRSS", "Threads"), as a number.
+double StatusValue(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
+  return -1;
+}
+
+// Threads of the process whose name starts with `prefix` (a renderer's own).
+int ThreadsNamed(pid_t pid, const std::string& prefix) {
+  int n = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    n += Slurp(task.path() / "comm").starts_with(prefix);
+  return n;
+}
+
+// What the window holds of the machine: resident memory and threads after
+// start-up (the title screen), and after a minute of drawing in draw mode, at
+// the default scale; and the threads of a rasteriser run on the processor.
+void BM_WindowFootprint(benchmark::State& state) {
+  if (ToolsMissing(state)) return;
+  RunningWindow run(3);
+  if (!run.ok()) {
+    state.SkipWithError("the window did not start");
+    return;
+  }
+  const pid_t pid = run.window->pid();
+  const double startKb = StatusValue(pid, "VmRSS"), startThreads = StatusValue(pid, "Threads");
+  run.X("xdotool key space");
+  std::this_thread::sleep_for(300ms);
+  run.X("xdotool key Up Up Return space");
+  std::this_thread::sleep_for(300ms);
+  // A minute of pencil strokes round a square, a key every 20 ms.
+  const auto until = Clock::now() + std::chrono::seconds(state.range(0));
+  while (Clock::now() < until) {
+    for (const char* side : {"6", "2", "4", "8"})
+      run.X(std::string("xdotool key --delay 20 --repeat 10 ") + side);
+  }
+  for (auto _ : state) {
+  }
+  const std::string trace = Slurp(run.trace);
+  if (trace.find(" mode 2 80\n") == trace.rfind(" mode 2 80\n") ||
+      trace.find(" key 6\n") == std::string::npos) {
+    state.SkipWithError("draw mode did not take the keys");
+    return;
+  }
+  state.counters["start_rss_mb"] = startKb / 1024;
+  state.counters["start_threads"] = startThreads;
+  state.counters["drawing_rss_mb"] = StatusValue(pid, "VmRSS") / 1024;
+  state.counters["drawing_peak_rss_mb"] = StatusValue(pid, "VmHWM") / 1024;
+  state.counters["drawing_threads"] = StatusValue(pid, "Threads");
+  state.counters["rasteriser_threads"] = ThreadsNamed(pid, "llvmpipe");
+}
+BENCHMARK(BM_WindowFootprint)->ArgName("seconds")->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 // From a key sent to the X server to the window showing its effect, watched
 // with window dumps: F1 brings the help screen, Enter the menu back (the

@@ -1,8 +1,12 @@
 #include "platform/window/display.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace zumbrix::platform::window {
@@ -26,6 +30,29 @@ bool RunsOnTheProcessor(SDL_Renderer* renderer) {
   const std::string_view gl(name);
   return gl.find("llvmpipe") != gl.npos || gl.find("softpipe") != gl.npos ||
          gl.find("swrast") != gl.npos || gl.find("Software") != gl.npos;
+}
+
+// Whether the machine may have a graphics card the window system can draw
+// with: a render or card node of the kernel's direct rendering, or NVIDIA's
+// own device, that this process may open. Without one, OpenGL could only run
+// on the processor.
+bool MayHaveGraphicsCard() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if ((name.starts_with("renderD") || name.starts_with("card")) &&
+        access(entry.path().c_str(), R_OK | W_OK) == 0)
+      return true;
+  }
+  return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+// SDL's own drawing straight into the window: for one small picture a
+// fraction of what OpenGL on the processor costs, in time, memory and
+// threads (which, once started, stay for the whole run).
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
@@ -56,14 +83,20 @@ std::unique_ptr<Display> Display::Open(int scale, std::string& error, const std:
   SDL_SetWindowMinimumSize(display->window_.get(), kScreenWidth / 2, kShownHeight / 2);
   // No vsync: the host paces frames itself, so presenting never holds the
   // program up (a covered or minimised window may not get vblanks at all).
-  display->renderer_.reset(SDL_CreateRenderer(display->window_.get(), -1, 0));
-  if (display->renderer_ && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-      RunsOnTheProcessor(display->renderer_.get())) {
-    // For one small picture, SDL's own drawing straight into the window costs
-    // a fraction of what OpenGL on the processor does.
-    display->renderer_.reset();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    display->renderer_.reset(SDL_CreateRenderer(display->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  // A renderer the person asked for by SDL_RENDER_DRIVER is theirs.
+  SDL_Window* window = display->window_.get();
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!chosen && !MayHaveGraphicsCard()) {
+    display->renderer_.reset(SoftwareRenderer(window));
+  } else {
+    // Should OpenGL turn out to run on the processor after all (a virtual or
+    // remote X server), its rasteriser gets one thread, not one a core.
+    if (!chosen) setenv("LP_NUM_THREADS", "1", 0);
+    display->renderer_.reset(SDL_CreateRenderer(window, -1, 0));
+    if (display->renderer_ && !chosen && RunsOnTheProcessor(display->renderer_.get())) {
+      display->renderer_.reset();
+      display->renderer_.reset(SoftwareRenderer(window));
+    }
   }
   if (!display->renderer_) {
     error = SDL_GetError();
