@@ -323,7 +323,8 @@ TEST(TerminalScreen, RepliesArriveAsSentAndBrokenOnesAreRefused) {
         "x" + message.substr(1), message.substr(0, 5) + std::string(1, 2) + message.substr(6)}) {
     EXPECT_EQ(DecodeReply(broken), std::nullopt) << broken.size();
   }
-  const auto request = DecodeRequest(EncodeRequest(TerminalRequest::kKey, "\r"));
+  const std::string key = EncodeRequest(TerminalRequest::kKey, "\r");
+  const auto request = DecodeRequest(key);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->first, TerminalRequest::kKey);
   EXPECT_EQ(request->second, "\r");
