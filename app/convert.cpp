@@ -1,13 +1,13 @@
 #include "app/convert.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/dos/memory_image.h"
+#include "platform/files/image_file.h"
 #include "platform/files/picture_convert.h"
 #include "platform/files/png.h"
 #include "platform/files/whole_file.h"
@@ -16,28 +16,20 @@ namespace zumbrix {
 
 namespace {
 
-// A PNG may be large; a picture file is read no further than its size.
+// An image may be large; a picture file is read no further than its size.
 constexpr std::size_t kMaxInputBytes = 256u * 1024 * 1024;
 
+// What OUT's name asks for, when it names a kind.
+ConvertTarget TargetByName(const std::filesystem::path& out) {
+  std::string extension = out.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") return ConvertTarget::kPng;
+  if (extension == ".pbm") return ConvertTarget::kPbm;
+  return ConvertTarget::kByName;
+}
+
 }  // namespace
-
-std::string FileError(int error) {
-  if (error == EINVAL) return "not a regular file";
-  if (error == EFBIG) return "too large";
-  return std::strerror(error);
-}
-
-std::optional<platform::PictureBits> PictureOfFile(std::span<const std::uint8_t> bytes,
-                                                   std::uintmax_t size) {
-  const auto header = platform::ReadMemoryImageHeader(bytes);
-  if (!header || !platform::IsPictureFile(*header, size) ||
-      bytes.size() < platform::kMemoryImageHeaderBytes + header->length)
-    return std::nullopt;
-  std::array<std::uint8_t, platform::kDisplayBytes> memory{};
-  std::copy_n(bytes.begin() + platform::kMemoryImageHeaderBytes, header->length,
-              memory.begin() + header->offset);
-  return platform::PictureOf(memory);
-}
 
 int Convert(const ConvertOptions& options, std::ostream& errors) {
   const auto fail = [&](const std::filesystem::path& file, const std::string& why) {
@@ -48,23 +40,40 @@ int Convert(const ConvertOptions& options, std::ostream& errors) {
   if (const int error = platform::ReadHostFile(options.in, kMaxInputBytes, input))
     return fail(options.in, "cannot read it: " + FileError(error));
 
-  std::vector<std::uint8_t> output;
-  if (const auto picture = PictureOfFile(input, input.size())) {
-    output = options.display
-                 ? platform::EncodePng(platform::DisplayPixels(*picture, options.colour),
-                                       platform::kScreenWidth, platform::kDisplayHeight)
-                 : platform::EncodePng(*picture);
-    if (output.empty()) return fail(options.out, "cannot encode the PNG");
-  } else if (platform::IsPng(input)) {
-    platform::GreyImage image;
+  std::optional<platform::PictureBits> picture = PictureOfFile(input, input.size());
+  const bool fromPictureFile = picture.has_value();
+  if (!picture) {
+    if (!platform::IsImage(input))
+      return fail(options.in, std::string("neither a picture file nor an image (") +
+                                  platform::kImageKinds + ")");
     std::string why;
-    if (!platform::DecodePngGrey(input, image, why)) return fail(options.in, why);
-    const platform::PictureBits picture = platform::FitPicture(
-        image, options.dither ? platform::Tones::kErrorDiffusion : platform::Tones::kThreshold,
-        options.threshold);
-    output = platform::MemoryImage(platform::DisplayMemoryOf(picture), 0, platform::kDisplayBytes);
-  } else {
-    return fail(options.in, "neither a PNG nor a picture file");
+    picture = platform::PictureOfImage(
+        input, options.dither ? platform::Tones::kErrorDiffusion : platform::Tones::kThreshold,
+        options.threshold, why);
+    if (!picture) return fail(options.in, why);
+  }
+  ConvertTarget to = options.display ? ConvertTarget::kPng : options.to;
+  if (to == ConvertTarget::kByName) to = TargetByName(options.out);
+  if (to == ConvertTarget::kByName)
+    to = fromPictureFile ? ConvertTarget::kPng : ConvertTarget::kPicture;
+
+  std::vector<std::uint8_t> output;
+  switch (to) {
+    case ConvertTarget::kPng:
+      output = options.display
+                   ? platform::EncodePng(platform::DisplayPixels(*picture, options.colour),
+                                         platform::kScreenWidth, platform::kDisplayHeight)
+                   : platform::EncodePng(*picture);
+      if (output.empty()) return fail(options.out, "cannot encode the PNG");
+      break;
+    case ConvertTarget::kPbm:
+      output = platform::PbmOf(*picture);
+      break;
+    case ConvertTarget::kPicture:
+    case ConvertTarget::kByName:
+      output =
+          platform::MemoryImage(platform::DisplayMemoryOf(*picture), 0, platform::kDisplayBytes);
+      break;
   }
   if (const int error = platform::WriteWholeFile(options.out, output))
     return fail(options.out, "cannot write it: " + FileError(error));

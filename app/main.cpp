@@ -2,7 +2,8 @@
 // window or headless. It is built twice: as zumbrix, without the window host,
 // which hands a run that wants a window over to zumbrix-window, the same
 // program with the window host, so that headless runs never load the window
-// system's libraries.
+// system's libraries. Both hand a conversion over to zumbrix-convert
+// (convert_main.cpp), the one program that loads the image library.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -15,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/convert.h"
 #include "app/recovery.h"
 #include "app/run_editor.h"
+#include "app/sheet.h"
 #include "app/thumbnail.h"
 #include "hub/version.h"
 #include "platform/dos/disk.h"
@@ -25,6 +28,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/script.h"
+#include "platform/process/kept_pictures.h"
 #include "platform/process/program_exec.h"
 #if ZUMBRIX_WINDOW_PROGRAM
 #include "platform/window/window_host.h"
@@ -49,21 +53,19 @@ fs::path DefaultResources() {
   return ZUMBRIX_INSTALLED_RESOURCES;
 }
 
-#if !ZUMBRIX_WINDOW_PROGRAM
-// The window program: beside this one in the build tree, else where it is
-// installed beside this one (PREFIX/bin/zumbrix ->
-// PREFIX/libexec/zumbrix/zumbrix-window), whatever the prefix.
-fs::path WindowProgram() {
+// One of our other programs: beside this one (in the build tree, or both in
+// libexec/zumbrix), else where it is installed beside this one
+// (PREFIX/bin/zumbrix -> PREFIX/libexec/zumbrix/NAME), whatever the prefix.
+fs::path OtherProgram(const fs::path& name, const fs::path& fromProgram,
+                      const fs::path& installed) {
   std::error_code error;
   const fs::path exe = zumbrix::platform::RunningProgram();
   if (!exe.empty()) {
-    for (const fs::path& place : {exe.parent_path() / "zumbrix-window",
-                                  exe.parent_path() / ZUMBRIX_WINDOW_PROGRAM_FROM_PROGRAM})
+    for (const fs::path& place : {exe.parent_path() / name, exe.parent_path() / fromProgram})
       if (fs::exists(place, error)) return place;
   }
-  return ZUMBRIX_INSTALLED_WINDOW_PROGRAM;
+  return installed;
 }
-#endif
 
 // A picture file named on the command line, as the drive sees it: its name
 // inside the drive, in DOS form. Empty, with the reason in `why`, when the
@@ -115,18 +117,18 @@ bool ReadKeyFile(const std::string& file, std::string& text) {
   return false;
 }
 
-// A whole number written in decimal digits alone (CLI11 would take 0x3 or
-// 0b11 as numbers too, and 010 as eight): leading zeros are dropped.
-const CLI::Validator kDecimal(
-    [](std::string& value) {
-      const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      });
-      if (!digits) return "not a whole number in decimal digits: " + value;
-      value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
-      return std::string();
-    },
-    "");
+// The run that edits in the drive tells of the pictures earlier runs kept
+// there on their way out, each once, those still in the drive; a picture it
+// keeps itself is remembered for the next start.
+void TellKeptPictures(const zumbrix::platform::headless::Options& options,
+                      zumbrix::RunOptions& run) {
+  const zumbrix::platform::Disk disk(options.drive, options.resources);
+  for (const std::string& name : zumbrix::platform::TakeKeptPictures(options.drive))
+    if (disk.CanOpenForReading(name)) run.startNotices.push_back(zumbrix::KeptPictureNotice(name));
+  run.kept = [drive = options.drive](const std::string& name) {
+    zumbrix::platform::RememberKeptPicture(drive, name);
+  };
+}
 
 }  // namespace
 
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Without --headless the editor opens its window. Key scripts, the trace, the keys of every "
       "mode and the picture file format: see zumbrix(1). zumbrix convert --help for convert, "
-      "zumbrix thumbnail --help for thumbnail.");
+      "zumbrix thumbnail --help for thumbnail, zumbrix sheet --help for sheet.");
   app.set_version_flag("--version", "zumbrix " + zumbrix::hub::FullVersion());
   bool headless = false;
   std::string keys, keysFile, drive = ".", resources, trace, atEnd, printer;
@@ -169,7 +171,7 @@ int main(int argc, char** argv) {
   app.add_option("--scale", scale,
                  "the window's start size: N times 640 x 480, N a whole number from 1 to 8")
       ->type_name("N")
-      ->transform(kDecimal)
+      ->transform(zumbrix::DecimalNumber())
       ->check(CLI::Range(1, 8).description(""));
   app.add_flag("--mute", mute, "silence the window's speaker");
   std::string picture;
@@ -178,41 +180,7 @@ int main(int argc, char** argv) {
                  "drive unless --drive says otherwise")
       ->type_name("FILE");
   zumbrix::ConvertOptions convert;
-  CLI::App* converting = app.add_subcommand(
-      "convert", "convert IN to OUT: a picture file to a PNG, or a PNG to a picture file");
-  converting->add_option("in", convert.in, "a picture file or a PNG image")
-      ->type_name("IN")
-      ->required();
-  converting->add_option("out", convert.out, "the file to write, whole or not at all")
-      ->type_name("OUT")
-      ->required();
-  converting->footer(
-      "What IN is comes from its contents, not its name. Errors: one line, exit status 1. See "
-      "zumbrix(1).");
-  CLI::Option* display =
-      converting->add_flag("--display", convert.display,
-                           "picture to PNG: as the window shows it, 640 x 480 in the foreground "
-                           "colour, instead of the 640 x 200 picture in 1-bit grey");
-  converting
-      ->add_option("--colour", convert.colour,
-                   "the foreground colour of --display, N a colour number from 1 to 15")
-      ->type_name("N")
-      ->transform(kDecimal)
-      ->check(CLI::Range(1, 15).description(""))
-      ->capture_default_str()
-      ->needs(display);
-  CLI::Option* threshold = converting
-                               ->add_option("--threshold", convert.threshold,
-                                            "PNG to picture: grey from N up is foreground, N "
-                                            "from 0 to 255")
-                               ->type_name("N")
-                               ->transform(kDecimal)
-                               ->check(CLI::Range(0, 255).description(""))
-                               ->capture_default_str();
-  converting
-      ->add_flag("--dither", convert.dither,
-                 "PNG to picture: Floyd-Steinberg error diffusion instead of the threshold")
-      ->excludes(threshold);
+  CLI::App* converting = zumbrix::AddConvertCommand(app, convert);
   zumbrix::ThumbnailOptions thumbnail;
   CLI::App* thumbnailing = app.add_subcommand(
       "thumbnail", "write a small PNG of the picture file IN to OUT, as file managers show it");
@@ -228,6 +196,28 @@ int main(int argc, char** argv) {
   thumbnailing->footer(
       "Errors (IN not a picture file, OUT not written): one line, exit status 1, nothing "
       "written. See zumbrix(1).");
+  zumbrix::SheetOptions sheet;
+  CLI::App* sheeting = app.add_subcommand(
+      "sheet", "lay out picture files as thumbnails with their names in one PNG, OUT");
+  sheeting
+      ->add_option("--columns", sheet.columns,
+                   "thumbnails across, N from 1 to " + std::to_string(zumbrix::kMostSheetColumns))
+      ->type_name("N")
+      ->transform(zumbrix::DecimalNumber())
+      ->check(CLI::Range(1, zumbrix::kMostSheetColumns).description(""))
+      ->capture_default_str();
+  sheeting->add_option("out", sheet.out, "the PNG to write, whole or not at all")
+      ->type_name("OUT")
+      ->required();
+  sheeting
+      ->add_option("files", sheet.files,
+                   "picture files, and folders whose picture files the viewer would show")
+      ->type_name("FILE...")
+      ->required();
+  sheeting->footer(
+      "In the viewer's order: by name, letter case aside. A file that is not a picture file is "
+      "left out with a line on standard error. Errors (no picture, OUT a picture file or not "
+      "written): one line, exit status 1, nothing written. See zumbrix(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -239,8 +229,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (*converting) return zumbrix::Convert(convert, std::cerr);
+  if (*converting) {
+    // The same arguments, to the program that reads images.
+    const fs::path program = OtherProgram("zumbrix-convert", ZUMBRIX_CONVERT_PROGRAM_FROM_PROGRAM,
+                                          ZUMBRIX_INSTALLED_CONVERT_PROGRAM);
+    const std::string why =
+        zumbrix::platform::ReplaceProcess(program, std::vector<std::string>(argv, argv + argc));
+    std::cerr << "zumbrix: cannot start the conversion program " << program.string() << ": " << why
+              << "\n";
+    return 1;
+  }
   if (*thumbnailing) return zumbrix::MakeThumbnail(thumbnail, std::cerr);
+  if (*sheeting) return zumbrix::MakeSheet(sheet, std::cerr);
 
   zumbrix::platform::headless::Options options;
   if (!picture.empty() && app.count("--drive") == 0) {
@@ -284,10 +284,7 @@ int main(int argc, char** argv) {
     window.mute = mute;
     window.traceFile = trace;
     window.printer = printer;
-    // A picture kept from a run ended without saving is named in the title.
-    const std::string kept =
-        zumbrix::LatestKeptPicture(zumbrix::platform::Disk(options.drive, options.resources));
-    if (!kept.empty()) window.title = "Zumbrix - unsaved picture kept in " + kept;
+    TellKeptPictures(options, run);
     return zumbrix::platform::window::RunWindow(window, program, std::cerr);
 #else
     // The same arguments, with the resources as found from here: the window
@@ -297,12 +294,14 @@ int main(int argc, char** argv) {
       arguments.push_back("--resources");
       arguments.push_back(options.resources.string());
     }
-    const fs::path program = WindowProgram();
+    const fs::path program = OtherProgram("zumbrix-window", ZUMBRIX_WINDOW_PROGRAM_FROM_PROGRAM,
+                                          ZUMBRIX_INSTALLED_WINDOW_PROGRAM);
     const std::string why = zumbrix::platform::ReplaceProcess(program, arguments);
     std::cerr << "zumbrix: cannot start the window program " << program.string() << ": " << why
               << "\n";
     return 1;
 #endif
   }
+  TellKeptPictures(options, run);
   return zumbrix::platform::headless::RunHeadless(options, program, std::cerr);
 }

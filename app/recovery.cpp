@@ -60,15 +60,8 @@ std::string KeepPicture(platform::Machine& machine, const EditorState& state, st
   return name;
 }
 
-std::string LatestKeptPicture(const platform::Disk& disk) {
-  std::string latest;
-  for (const platform::DirEntry& entry : disk.List("ZUMBR???.PIC")) {
-    const std::string name = entry.name + "." + entry.extension;
-    int number = 0;
-    if (entry.directory || std::sscanf(name.c_str(), "ZUMBR%3d.PIC", &number) != 1) continue;
-    if (name == KeptPictureName(number) && name > latest) latest = name;
-  }
-  return latest;
+std::string KeptPictureNotice(const std::string& name) {
+  return "Unsaved picture kept in " + name;
 }
 
 }  // namespace zumbrix

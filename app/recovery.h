@@ -1,6 +1,6 @@
 // A picture a person ended a run without saving (closing the window, a stop
-// signal) is kept as a new picture file in the drive, and the next start in
-// that drive names it.
+// signal, the way out answered Y) is kept as a new picture file in the
+// drive, and the next start in that drive tells of it once, in a notice.
 #pragma once
 
 #include <string>
@@ -20,7 +20,8 @@ std::string KeptPictureName(int number);
 // keep), or, with the reason in `why`, when it cannot be written.
 std::string KeepPicture(platform::Machine& machine, const EditorState& state, std::string& why);
 
-// The kept picture of the highest number in the drive, or empty.
-std::string LatestKeptPicture(const platform::Disk& disk);
+// The notice that tells of a kept picture: "Unsaved picture kept in
+// ZUMBR001.PIC".
+std::string KeptPictureNotice(const std::string& name);
 
 }  // namespace zumbrix

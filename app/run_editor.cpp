@@ -18,16 +18,19 @@ void KeepUnsavedPicture(platform::Machine& machine, const EditorState& state,
   std::ostream& out = options.notices ? *options.notices : std::cerr;
   std::string why;
   const std::string kept = KeepPicture(machine, state, why);
-  if (!kept.empty())
+  if (!kept.empty()) {
     out << "zumbrix: the picture was not saved; it is kept in "
         << (machine.disk().DriveFolder() / kept).string() << "\n";
-  else if (!why.empty())
+    if (options.kept) options.kept(kept);
+  } else if (!why.empty()) {
     out << "zumbrix: the picture was not saved, and it could not be kept: " << why << "\n";
+  }
 }
 
 }  // namespace
 
 int RunEditor(platform::Machine& machine, const RunOptions& options) {
+  for (const std::string& notice : options.startNotices) machine.host().Notice(notice);
   services::Services services(machine);
   Editor editor(services);
   try {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "hub/editor_state.h"
 #include "platform/pc/machine.h"
@@ -21,6 +22,12 @@ struct RunOptions {
   // Where the run says where it kept a picture left unsaved (standard error
   // when not given).
   std::ostream* notices = nullptr;
+  // Notices the host shows as the run starts (a picture an earlier run kept
+  // in the drive).
+  std::vector<std::string> startNotices{};
+  // Told the name of a picture the run kept in the drive, so that the next
+  // start there can tell of it.
+  std::function<void(const std::string& name)> kept{};
 };
 
 // Runs the editor on the machine from its first step until it ends; returns

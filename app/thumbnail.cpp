@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/convert.h"
+#include "app/command_files.h"
 #include "platform/dos/memory_image.h"
 #include "platform/files/png.h"
 #include "platform/files/whole_file.h"
@@ -14,9 +14,6 @@
 namespace zumbrix {
 
 namespace {
-
-// The foreground's colour in a thumbnail: the window's at its start.
-constexpr int kThumbnailColour = 15;
 
 // What of the source pixels [0, from) output pixel i of `to` covers: from
 // `first` on, each source pixel's share of it (the shares add up to 1).
@@ -43,54 +40,49 @@ std::vector<Cover> Covers(int from, int to) {
 
 Thumbnail ThumbnailOf(const platform::PictureBits& picture, int size) {
   constexpr int kWidth = platform::kScreenWidth, kHeight = platform::kDisplayHeight;
+  constexpr int kRows = platform::kScreenHeight;
   Thumbnail thumbnail;
-  thumbnail.width = std::clamp(size, 1, kWidth);
-  thumbnail.height = std::max(
-      1, static_cast<int>(std::lround(thumbnail.width * static_cast<double>(kHeight) / kWidth)));
-  std::vector<platform::Rgb> shown = platform::DisplayPixels(picture, kThumbnailColour);
-  if (thumbnail.width == kWidth) {
-    thumbnail.pixels = std::move(shown);
+  const int width = thumbnail.width = std::clamp(size, 1, kWidth);
+  const int height = thumbnail.height =
+      std::max(1, static_cast<int>(std::lround(width * static_cast<double>(kHeight) / kWidth)));
+  thumbnail.grey.resize(static_cast<std::size_t>(width) * height);
+  const auto lit = [&picture](int x, int row) {
+    const std::uint8_t byte =
+        picture[static_cast<std::size_t>(row) * platform::kPictureRowBytes + x / 8];
+    return (byte >> (7 - x % 8)) & 1;
+  };
+  // The window shows picture row y * 200 / 480 as its row y.
+  const auto rowShown = [](int y) { return y * kRows / kHeight; };
+  if (width == kWidth) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        thumbnail.grey[static_cast<std::size_t>(y) * width + x] = lit(x, rowShown(y)) ? 255 : 0;
     return thumbnail;
   }
-  const int width = thumbnail.width, height = thumbnail.height;
   const std::vector<Cover> across = Covers(kWidth, width), down = Covers(kHeight, height);
-  // Each row narrowed first, as red, green and blue.
-  std::vector<float> narrow(static_cast<std::size_t>(kHeight) * width * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    const platform::Rgb* row = &shown[static_cast<std::size_t>(y) * kWidth];
-    float* out = &narrow[static_cast<std::size_t>(y) * width * 3];
+  // Each picture row narrowed first, then the window's rows that show them.
+  std::vector<float> narrow(static_cast<std::size_t>(kRows) * width);
+  for (int row = 0; row < kRows; ++row) {
+    float* out = &narrow[static_cast<std::size_t>(row) * width];
     for (const Cover& cover : across) {
-      float r = 0, g = 0, b = 0;
-      for (std::size_t k = 0; k < cover.shares.size(); ++k) {
-        const platform::Rgb p = row[cover.first + static_cast<int>(k)];
-        r += cover.shares[k] * static_cast<float>((p >> 16) & 0xFF);
-        g += cover.shares[k] * static_cast<float>((p >> 8) & 0xFF);
-        b += cover.shares[k] * static_cast<float>(p & 0xFF);
-      }
-      *out++ = r;
-      *out++ = g;
-      *out++ = b;
+      float sum = 0;
+      for (std::size_t k = 0; k < cover.shares.size(); ++k)
+        sum += cover.shares[k] * static_cast<float>(lit(cover.first + static_cast<int>(k), row));
+      *out++ = 255 * sum;
     }
   }
-  // Then the columns.
-  thumbnail.pixels.resize(static_cast<std::size_t>(width) * height);
-  std::vector<float> sums(static_cast<std::size_t>(width) * 3);
+  std::vector<float> sums(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     const Cover& cover = down[static_cast<std::size_t>(y)];
     std::fill(sums.begin(), sums.end(), 0.0f);
     for (std::size_t k = 0; k < cover.shares.size(); ++k) {
       const float* in =
-          &narrow[static_cast<std::size_t>(cover.first + static_cast<int>(k)) * width * 3];
+          &narrow[static_cast<std::size_t>(rowShown(cover.first + static_cast<int>(k))) * width];
       for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += cover.shares[k] * in[i];
     }
-    const auto channel = [](float value) {
-      return static_cast<platform::Rgb>(std::clamp(std::lround(value), 0l, 255l));
-    };
-    for (int x = 0; x < width; ++x) {
-      const float* rgb = &sums[static_cast<std::size_t>(x) * 3];
-      thumbnail.pixels[static_cast<std::size_t>(y) * width + x] =
-          channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
-    }
+    for (int x = 0; x < width; ++x)
+      thumbnail.grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
+          std::clamp(std::lround(sums[static_cast<std::size_t>(x)]), 0l, 255l));
   }
   return thumbnail;
 }
@@ -113,8 +105,9 @@ int MakeThumbnail(const ThumbnailOptions& options, std::ostream& errors) {
     return fail(options.in, "not a picture file (" + std::to_string(platform::kPictureFileBytes) +
                                 " bytes: an image of the graphics screen)");
   const Thumbnail thumbnail = ThumbnailOf(*picture, options.size);
-  const std::vector<std::uint8_t> png =
-      platform::EncodePng(thumbnail.pixels, thumbnail.width, thumbnail.height);
+  // Grey, unfiltered, quickly compressed: a file manager asks for many at once.
+  const std::vector<std::uint8_t> png = platform::EncodeGreyPng(
+      thumbnail.grey, thumbnail.width, thumbnail.height, platform::PngCompression::kQuick);
   if (png.empty()) return fail(options.out, "cannot encode the PNG");
   if (const int error = platform::WriteWholeFile(options.out, png))
     return fail(options.out, "cannot write it: " + FileError(error));

@@ -2,12 +2,12 @@
 // at the window's 4:3 look.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <vector>
 
 #include "platform/files/picture_convert.h"
-#include "platform/pc/render.h"
 
 namespace zumbrix {
 
@@ -18,10 +18,11 @@ struct ThumbnailOptions {
 
 // The picture as the window shows it (640 x 480, the foreground white),
 // scaled down to `size` pixels across, never up, and three quarters of that
-// down: each pixel the mean of the screen under it.
+// down: each pixel the mean of the screen under it, in grey (0 black, 255
+// white), row after row.
 struct Thumbnail {
   int width = 0, height = 0;
-  std::vector<platform::Rgb> pixels;
+  std::vector<std::uint8_t> grey;
 };
 Thumbnail ThumbnailOf(const platform::PictureBits& picture, int size);
 

@@ -64,10 +64,11 @@ void BM_ThumbnailScaling(benchmark::State& state, const platform::PictureBits& p
   for (auto _ : state) {
     const zumbrix::Thumbnail thumbnail =
         zumbrix::ThumbnailOf(picture, static_cast<int>(state.range(0)));
-    benchmark::DoNotOptimize(thumbnail.pixels.data());
+    benchmark::DoNotOptimize(thumbnail.grey.data());
   }
 }
 BENCHMARK_CAPTURE(BM_ThumbnailScaling, Drawing, Drawing())->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ThumbnailScaling, Noise, Noise())->Apply(Sizes);
 
 void BM_ThumbnailCommand(benchmark::State& state, const platform::PictureBits& picture,
                          const char* name) {

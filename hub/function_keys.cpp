@@ -196,6 +196,8 @@ void MenuColourChooser(Editor& e) {
   e.sv.Sound(5000, e.st.settings.SoundDuration());
   ShowOnGraphicsScreen(e, e.st.pictures.PictureBuffer, services::kXor);
   ChooseForegroundColour(e);
+  // The picture in its new colour, before the menu returns.
+  e.sv.ShowForAMoment();
   e.st.menu.MenuChoice = Choice::kRedrawMenu;
 }
 
@@ -205,6 +207,8 @@ void InvertPicture(Editor& e) {
   e.sv.SetForegroundColour(AdapterColour(e.st.settings.ForegroundColour));
   PutScreen(e, e.st.pictures.PictureBuffer, services::kInvert);
   TakeScreen(e, e.st.pictures.PictureBuffer);
+  // The inverted picture, before the menu returns.
+  e.sv.ShowForAMoment();
   e.st.menu.MenuChoice = Choice::kRedrawMenu;
 }
 

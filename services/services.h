@@ -92,6 +92,10 @@ class Services {
   void TabTo(double column);
   void PrintNumber(double value, std::string_view format = {});
   int ReadScreenChar(double row, double column);
+  // The screen as it is now is one the person is meant to see before the
+  // next, however quickly the program goes on: the host keeps it in sight
+  // for a moment (a headless run goes on at once).
+  void ShowForAMoment();
 
   // Keyboard.
   std::string PollKey();

@@ -57,6 +57,10 @@ void Services::RealModeSwitch(int mode, int columns) {
   machine_.host().Trace("mode " + std::to_string(mode) + " " + std::to_string(columns));
 }
 
+void Services::ShowForAMoment() {
+  machine_.host().ShowForAMoment();
+}
+
 void Services::ClearScreen(Opt which) {
   const int w = which ? Integer(*which) : 0;
   if (w < 0 || w > 2) Fail(kIllegalFunctionCall);

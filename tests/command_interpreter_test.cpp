@@ -516,17 +516,37 @@ TEST_F(CommandInterpreterTest, TheViewerStepsThroughThePictureFilesInNameOrder) 
   EXPECT_TRUE(machine_->adapter().memory == before.memory);
 }
 
-TEST_F(CommandInterpreterTest, TheViewerWithoutPictureFilesSaysSo) {
+TEST_F(CommandInterpreterTest, TheViewerWithoutPictureFilesSaysSoOnAScreenOfItsOwn) {
   MakeFile("NOTE.TXT", 16391);
-  host_.keys = {"x"};
-  RunCommandLine(*machine_, "view pixv");
-  EXPECT_EQ(Row(1), "No picture files");
-  EXPECT_EQ(Row(2), "Strike a key when ready . . .");
-  EXPECT_EQ(KeysTaken(), 1);
-  EXPECT_EQ(machine_->adapter().mode, 0);
+  // Whatever screen it is started from, text in the middle of it or graphics.
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    Adapter& a = machine_->adapter();
+    a.mode = mode;
+    a.memory.fill(0x3A);
+    a.row = 15;
+    a.column = 33;
+    const Adapter before = a;
+    host_.keys = {"x"};
+    host_.screensAtWait.clear();
+    RunCommandLine(*machine_, "view pixv");
+    ASSERT_EQ(host_.screensAtWait.size(), 1u);
+    const DisplayMemory& shown = host_.screensAtWait[0];
+    EXPECT_EQ(RowOf(shown, 1), "No picture files");
+    EXPECT_EQ(RowOf(shown, 2), "Strike a key when ready . . .");
+    for (int row = 3; row <= kTextRows; ++row) EXPECT_EQ(RowOf(shown, row), "") << row;
+    for (int cell = 0; cell < 80 * kTextRows; ++cell)
+      ASSERT_EQ(shown[2 * cell + 1], 0x07) << cell;  // light grey on black throughout
+    // After the key, the screen it was started from.
+    EXPECT_EQ(a.mode, mode);
+    EXPECT_TRUE(a.memory == before.memory);
+    EXPECT_EQ(a.row, 15);
+    EXPECT_EQ(a.column, 33);
+  }
+  EXPECT_EQ(KeysTaken(), 2);
 }
 
-TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceUnderAFaintGrid) {
+TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceWithAFaintGrid) {
   Adapter& a = machine_->adapter();
   a.mode = 2;
   a.memory.fill(0);
@@ -542,9 +562,11 @@ TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceUnderAFaintGri
   ASSERT_EQ(host_.screensAtWait.size(), 1u);
   const DisplayMemory& zoomed = host_.screensAtWait[0];
   const auto at = [&zoomed](int x, int y) { return testing::MemoryPixel(zoomed, x, y) == 1; };
-  // 81 x 41 cells of 7 x 4 from (36, 18), the grid's lines on their left and
-  // top edges and closing the right and bottom ones.
+  // 81 x 41 cells of 7 x 4 from (36, 18); the grid a dot at each cell's top
+  // left corner and along the right and bottom edge of the whole, lit over
+  // the background, so that the piece's own pixels are what shows.
   constexpr int kLeft = 36, kTop = 18, kRight = kLeft + 81 * 7, kBottom = kTop + 41 * 4;
+  int gridDots = 0, backgroundPixels = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 640; ++x) {
       if (x < kLeft || x > kRight || y < kTop || y > kBottom) {
@@ -553,16 +575,16 @@ TEST_F(CommandInterpreterTest, TheMagnifierEnlargesTheTopLeftPieceUnderAFaintGri
       }
       const int dx = x - kLeft, dy = y - kTop;
       const bool cell = x < kRight && y < kBottom && piece(dx / 7, dy / 4);
-      const bool onGrid = dx % 7 == 0 || dy % 4 == 0;
-      if (!onGrid) {
-        ASSERT_EQ(at(x, y), cell) << x << "," << y;
-      } else if (dx % 7 != 0 || dy % 4 != 0) {
-        // Faint: along a line every other pixel shows the grid, on either colour.
-        const int along = dx % 7 == 0 ? y : x;
-        ASSERT_EQ(at(x, y), cell != (along % 2 == 0)) << x << "," << y;
+      const bool corner = dx % 7 == 0 && dy % 4 == 0;
+      ASSERT_EQ(at(x, y), cell || corner) << x << "," << y;
+      if (!cell) {
+        ++backgroundPixels;
+        gridDots += corner;
       }
     }
   }
+  // Faint: a few dots in a hundred of the background.
+  EXPECT_LT(gridDots * 100, backgroundPixels * 5);
   EXPECT_TRUE(a.memory == before.memory);  // after the key, the screen as it was
   EXPECT_EQ(a.mode, 2);
 }

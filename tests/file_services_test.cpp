@@ -148,14 +148,16 @@ TEST_F(Files, PrinterOutputAndTrouble) {
   ASSERT_EQ(machine.printer().Job().size(), 2u);
   EXPECT_FALSE(machine.printer().Job()[0].screen);
   EXPECT_TRUE(machine.printer().Job()[1].screen);
-  // Waiting for a key ends the job: its page is printed.
+  // Waiting for a key ends the job: its page is printed, and a notice says
+  // where it went.
   EXPECT_EQ(sv.PollKey(), "");
   EXPECT_TRUE(machine.printer().Job().empty());
   EXPECT_TRUE(fs::is_regular_file(drive / "ZUMBP001.PNG"));
-  // A printer whose pages cannot go anywhere: the drive is gone.
+  // A printer whose pages cannot go anywhere: the drive is gone. No notice.
   fs::remove_all(drive);
   EXPECT_EQ(FailureOf([&] { sv.PrinterNewLine(); }), 25);
   EXPECT_EQ(host.Trace(), (std::vector<std::string>{"printer line", "printer screen",
+                                                    "notice \"Page printed: ZUMBP001.PNG\"",
                                                     "printer line", "fail 25"}));
 }
 

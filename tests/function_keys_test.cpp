@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_editor.h"
 #include "hub/editor.h"
 #include "tests/harness_runner.h"
 
@@ -150,6 +151,65 @@ TEST(HelpPage, ChooserPutsTheScreenBackInTheNewColour) {
   EXPECT_EQ(e.machine.adapter().colourSelect, 12);
   EXPECT_EQ(e.editor.st.settings.ForegroundColour, 12);
   EXPECT_EQ(e.editor.st.colourChooser.ColourDigitCount, 0);
+}
+
+// The screens a person is meant to see before the next, however quickly the
+// program goes on: on the menu, F4's inverted picture and F3's picture in
+// its new colour. A drawing mode goes on on its picture (nothing to hold),
+// and undo's exchange is no screen to be looked at.
+TEST(Moments, TheMenusInversionAndColourShowThePictureForAMoment) {
+  const std::string kF3{'\0', '='}, kF4{'\0', '>'}, kUp{'\0', 'H'}, kDown{'\0', 'P'};
+  struct Moment {
+    std::uint8_t bytes;  // every byte of the picture
+    int colour;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    std::vector<Moment> moments;
+  };
+  const Case cases[] = {
+      {"F4 on the menu", {"\x1b", kF4}, {{0xFF, 15}}},
+      {"F4, then F3 on the menu", {"\x1b", kF4, kF3, "9", "\r"}, {{0xFF, 15}, {0xFF, 9}}},
+      {"F3 on the menu, a colour rejected first", {"\x1b", kF3, "0", "\r", "1", "2"}, {{0, 12}}},
+      {"F4 and F3 in draw mode, undo", {"\x1b", kUp, kUp, "\r", kF4, kF3, "7", "\r", ".", "."}, {}},
+      {"F4 in CAD mode, undo", {"\x1b", kDown, "\r", kF4, "0", "."}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServicesFixture f;
+    fs::copy_file(fs::path(ZUMBRIX_TEST_RESOURCES) / "ZUMB.001", f.drive / "ZUMB.001");
+    f.host.keys.assign(c.keys.begin(), c.keys.end());
+    try {
+      RunEditor(f.machine);
+    } catch (const platform::RunStopped&) {
+    }
+    EXPECT_TRUE(f.host.keys.empty());  // every key taken
+    ASSERT_EQ(f.host.moments.size(), c.moments.size());
+    for (std::size_t i = 0; i < c.moments.size(); ++i) {
+      const platform::Adapter& seen = f.host.moments[i];
+      EXPECT_EQ(seen.mode, 2);
+      EXPECT_EQ(seen.colourSelect, c.moments[i].colour);
+      for (int k = 0; k < 8000; ++k) {
+        ASSERT_EQ(seen.memory[k], c.moments[i].bytes) << k;
+        ASSERT_EQ(seen.memory[0x2000 + k], c.moments[i].bytes) << k;
+      }
+    }
+  }
+}
+
+// Headless, a moment is nothing: no event, and the clock stays.
+TEST(Moments, AHeadlessRunGoesOnAtOnce) {
+  const RunResult run = RunScript(std::string(kPastTitle) + "{F4}");
+  const auto inverted = std::find(run.trace.begin(), run.trace.end(), "colour 15");
+  ASSERT_NE(inverted, run.trace.end());
+  const std::size_t at = static_cast<std::size_t>(inverted - run.trace.begin());
+  ASSERT_LT(at + 1, run.trace.size());
+  EXPECT_EQ(run.trace[at + 1], "mode 0 80");  // the menu drawn anew
+  const auto time = [&](std::size_t i) {
+    return run.timedTrace[i].substr(0, run.timedTrace[i].find(' '));
+  };
+  EXPECT_EQ(time(at + 1), time(at));
 }
 
 TEST(InvertPicture, TwiceGivesThePictureBackAndLeavesItUnsaved) {

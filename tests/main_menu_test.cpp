@@ -271,12 +271,17 @@ TEST(MainMenu, ViewAPictureRunsTheViewerAndComesBack) {
   // With no picture in the drive the viewer says so and waits for a key: the
   // viewer itself runs, so it took the launch word the menu passes (with any
   // other it only tells how it is started).
+  // It says so on a cleared screen of its own, over nothing of the menu.
   const RunResult viewing = RunMenu("{Up}{Up}{Right}{Enter}");
-  EXPECT_NE(viewing.text.find("No picture files"), std::string::npos) << viewing.text;
-  EXPECT_EQ(viewing.text.find("Usage: VIEW"), std::string::npos);
+  std::string blank;
+  for (int row = 3; row <= 25; ++row) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(viewing.text, "No picture files" + std::string(64, ' ') + "\n" +
+                              "Strike a key when ready . . ." + std::string(51, ' ') + "\n" +
+                              blank);
   const RunResult run = RunMenu("{Up}{Up}{Right}{Enter}x{Right}");
   EXPECT_TRUE(run.Traced("run \"view pixv\""));
   EXPECT_TRUE(run.Traced("key x"));
+  EXPECT_NE(run.text.find("-*- Main Menu -*-"), std::string::npos) << run.text;
   EXPECT_EQ(StarOf(run), std::make_pair(11, 32));  // the menu drawn anew, then moved once
 }
 

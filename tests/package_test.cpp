@@ -154,8 +154,9 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
   ASSERT_NO_FATAL_FAILURE(Install());
   for (const char* file :
        {"usr/bin/zumbrix", "usr/libexec/zumbrix/zumbrix-window",
-        "usr/libexec/zumbrix/zumbrix-terminal", "usr/share/zumbrix/ZUMB.001",
-        "usr/share/man/man1/zumbrix.1.gz", "usr/share/applications/zumbrix.desktop",
+        "usr/libexec/zumbrix/zumbrix-convert", "usr/libexec/zumbrix/zumbrix-terminal",
+        "usr/share/zumbrix/ZUMB.001", "usr/share/man/man1/zumbrix.1.gz",
+        "usr/share/applications/zumbrix.desktop",
         "usr/share/icons/hicolor/scalable/apps/zumbrix.svg", "usr/share/mime/packages/zumbrix.xml",
         "usr/share/thumbnailers/zumbrix.thumbnailer", "usr/share/doc/zumbrix/copyright",
         "usr/share/doc/zumbrix/changelog.gz"})
@@ -186,6 +187,16 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
   EXPECT_EQ(shell.status, 0) << shell.output;
   EXPECT_NE(Slurp(elsewhere / "shell.txt").find("\nit runs "), std::string::npos)
       << Slurp(elsewhere / "shell.txt");
+
+  // It hands a conversion to its conversion program where it was installed:
+  // a PBM, all ink, becomes a picture file, all background.
+  std::ofstream(elsewhere / "ink.pbm", std::ios::binary) << "P4\n640 200\n"
+                                                         << std::string(80 * 200, '\xFF');
+  const CommandResult converted =
+      RunCommand("cd " + Quoted(elsewhere) + " && " + program + " convert ink.pbm ink.pic");
+  EXPECT_EQ(converted.status, 0) << converted.output;
+  EXPECT_TRUE(Slurp(elsewhere / "ink.pic") ==
+              std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7) + std::string(16384, '\0'));
 
   // It finds its window program where it was installed, whatever the prefix
   // it was built for: the window program itself says it has no display.

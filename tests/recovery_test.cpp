@@ -157,7 +157,7 @@ TEST(KeptPicture, NothingIsKeptWhenThereIsNothingToLose) {
   EXPECT_FALSE(fs::exists(drive.path() / "ZUMBR001.PIC"));
 }
 
-TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
+TEST(KeptPicture, TakesTheNextFreeNumber) {
   ServicesFixture f;
   // Earlier ones, in either letter case, are never replaced.
   std::ofstream(f.drive / "ZUMBR001.PIC") << "first";
@@ -174,8 +174,6 @@ TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
   const std::string kept = Slurp(f.drive / "ZUMBR003.PIC");
   ASSERT_EQ(kept.size(), 16391u);
   EXPECT_EQ(static_cast<unsigned char>(kept[7]), 0xFF);  // the first row's first byte
-  // The next start names the newest.
-  EXPECT_EQ(LatestKeptPicture(f.machine.disk()), "ZUMBR003.PIC");
   // A drive that cannot take it says why: a read-only disk of the test's own,
   // which refuses root too.
   SmallDisk small(f.drive / "small");
@@ -186,6 +184,43 @@ TEST(KeptPicture, TakesTheNextFreeNumberAndTheNextStartNamesIt) {
   host.machine = &readOnly;
   EXPECT_EQ(KeepPicture(readOnly, state, why), "");
   EXPECT_FALSE(why.empty());
+}
+
+// The next start in the drive tells of a picture kept on the way out, once,
+// in a notice at its very start; what remembers it is the host's, never a
+// file in the drive.
+TEST(KeptPicture, TheNextStartInItsDriveTellsOfItOnce) {
+  TempFolder state, drive, other;
+  fs::create_directory_symlink(drive.path(), other.path() / "link");
+  const auto notices = [&](const fs::path& in, const std::string& keys) {
+    const CommandResult run =
+        Shell("XDG_STATE_HOME='" + state.path().string() + "' " + ZUMBRIX_BINARY +
+              " --headless --resources '" + ZUMBRIX_TEST_RESOURCES + "' --drive '" + in.string() +
+              "' --keys '" + keys + "' --trace - 2>/dev/null");
+    std::vector<std::string> told;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" notice ") != std::string::npos) told.push_back(line);
+    return told;
+  };
+  const std::string keep = " {Up}{Up}{Enter} 666{Esc}{Up}{Left}{Enter}Y";
+  const std::vector<std::string> none;
+  // Kept through a link to the drive: the drive is the folder it leads to.
+  EXPECT_EQ(notices(other.path() / "link", keep), none);
+  ASSERT_TRUE(fs::exists(drive.path() / "ZUMBR001.PIC"));
+  EXPECT_EQ(notices(other.path(), ""), none);
+  EXPECT_EQ(notices(drive.path(), ""),
+            std::vector<std::string>{"0.0 notice \"Unsaved picture kept in ZUMBR001.PIC\""});
+  EXPECT_EQ(notices(drive.path(), ""), none);
+  // One kept and gone before the next start is not told of.
+  EXPECT_EQ(notices(drive.path(), keep), none);
+  ASSERT_TRUE(fs::remove(drive.path() / "ZUMBR002.PIC"));
+  EXPECT_EQ(notices(drive.path(), ""), none);
+  std::vector<std::string> inDrive;
+  for (const auto& entry : fs::directory_iterator(drive.path()))
+    inDrive.push_back(entry.path().filename().string());
+  EXPECT_EQ(inDrive, std::vector<std::string>{"ZUMBR001.PIC"});
+  EXPECT_FALSE(fs::is_empty(state.path()));
 }
 
 }  // namespace

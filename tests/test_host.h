@@ -42,6 +42,8 @@ class TestHost : public platform::Host {
   bool stopsAsPerson = false;
   // When set, sees every event as it is traced, the screen as it is then.
   std::function<void(std::string_view)> onTrace;
+  // The screens the program showed for a moment, as they were then.
+  std::vector<platform::Adapter> moments;
 
   // The events without their times.
   std::vector<std::string> Trace() const {
@@ -73,6 +75,7 @@ class TestHost : public platform::Host {
                      std::string(event));
   }
   void Bell() override { ++bells; }
+  void ShowForAMoment() override { moments.push_back(machine->adapter()); }
   bool KeysFromScript() const override { return true; }
 
  private:

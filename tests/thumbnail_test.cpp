@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr platform::Rgb kWhite = 0xFFFFFF;
-
 // The picture with pixel (x, y) set where `on` says.
 template <typename On>
 platform::PictureBits PictureWhere(On on) {
@@ -50,7 +48,7 @@ TEST(Thumbnail, ShowsThePictureAtItsFourByThreeLookAtMostTheSizeAsked) {
     const Thumbnail thumbnail = ThumbnailOf(quarter, c.size);
     ASSERT_EQ(thumbnail.width, c.width);
     ASSERT_EQ(thumbnail.height, c.height);
-    ASSERT_EQ(thumbnail.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+    ASSERT_EQ(thumbnail.grey.size(), static_cast<std::size_t>(c.width) * c.height);
     int wrong = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
@@ -58,28 +56,32 @@ TEST(Thumbnail, ShowsThePictureAtItsFourByThreeLookAtMostTheSizeAsked) {
         const bool litAcross = (x + 1) * 640 <= 320 * c.width,
                    darkAcross = x * 640 >= 320 * c.width;
         const bool litDown = (y + 1) * 480 <= 240 * c.height, darkDown = y * 480 >= 240 * c.height;
-        const platform::Rgb p = thumbnail.pixels[static_cast<std::size_t>(y) * c.width + x];
+        const int p = thumbnail.grey[static_cast<std::size_t>(y) * c.width + x];
         if (litAcross && litDown)
-          wrong += p != kWhite;
+          wrong += p != 255;
         else if (darkAcross || darkDown)
           wrong += p != 0;
-        else  // on the edge: a grey, the same in each channel
-          wrong += p == 0 || p == kWhite || (p & 0xFF) * 0x010101 != p;
+        else  // on the edge: a grey
+          wrong += p == 0 || p == 255;
       }
     EXPECT_EQ(wrong, 0);
   }
   // One pixel: the mean of the whole screen, a quarter lit.
   const Thumbnail one = ThumbnailOf(quarter, 1);
   ASSERT_EQ(one.width * one.height, 1);
-  EXPECT_EQ(one.pixels[0], 64u * 0x010101);
+  EXPECT_EQ(one.grey[0], 64);
 }
 
 TEST(Thumbnail, EachPixelIsTheMeanOfTheWindowUnderIt) {
   std::mt19937 random(22);
   const auto noise = PictureWhere([&random](int, int) { return random() % 3 == 0; });
   const std::vector<platform::Rgb> shown = platform::DisplayPixels(noise, 15);
-  // 640 x 480 is the window itself; 128 x 96 means 5 x 5 of it.
-  EXPECT_TRUE(ThumbnailOf(noise, 640).pixels == shown);
+  // 640 x 480 is the window itself (its foreground white); 128 x 96 means
+  // 5 x 5 of it.
+  const Thumbnail whole = ThumbnailOf(noise, 640);
+  int differ = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differ += whole.grey[i] != (shown[i] & 0xFF);
+  EXPECT_EQ(differ, 0);
   const Thumbnail small = ThumbnailOf(noise, 128);
   int wrong = 0;
   for (int y = 0; y < 96; ++y)
@@ -90,7 +92,7 @@ TEST(Thumbnail, EachPixelIsTheMeanOfTheWindowUnderIt) {
           sum += static_cast<int>(shown[static_cast<std::size_t>(y * 5 + dy) * 640 + x * 5 + dx] &
                                   0xFF);
       const int mean = (sum + 12) / 25;
-      const int got = static_cast<int>(small.pixels[static_cast<std::size_t>(y) * 128 + x] & 0xFF);
+      const int got = small.grey[static_cast<std::size_t>(y) * 128 + x];
       wrong += std::abs(got - mean) > 1;
     }
   EXPECT_EQ(wrong, 0);
@@ -99,17 +101,29 @@ TEST(Thumbnail, EachPixelIsTheMeanOfTheWindowUnderIt) {
 TEST(Thumbnail, WritesAPngOfAPictureFileAndNothingForAnythingElse) {
   TempFolder folder;
   const fs::path out = folder.path() / "out.png";
-  const std::string picture = PictureFile(PictureWhere([](int x, int) { return x < 320; }));
+  // Noise on the left half: the PNG holds the thumbnail's greys exactly,
+  // whether they are many (in 8 bits) or black and white alone (in 1 bit).
+  std::mt19937 random(5);
+  const platform::PictureBits bits =
+      PictureWhere([&random](int x, int) { return x < 320 && random() % 2; });
+  const std::string picture = PictureFile(bits);
   std::ofstream(folder.path() / "drawing", std::ios::binary) << picture;
-  std::ostringstream quiet;
-  ASSERT_EQ(MakeThumbnail({.in = folder.path() / "drawing", .out = out, .size = 256}, quiet), 0)
-      << quiet.str();
-  const Image png = ReadPng(out);
-  ASSERT_EQ(png.width, 256);
-  ASSERT_EQ(png.height, 192);
-  EXPECT_EQ(png.At(0, 0), kWhite);
-  EXPECT_EQ(png.At(255, 191), 0u);
-  fs::remove(out);
+  for (const int size : {256, 1024}) {
+    SCOPED_TRACE(size);
+    std::ostringstream quiet;
+    ASSERT_EQ(MakeThumbnail({.in = folder.path() / "drawing", .out = out, .size = size}, quiet), 0)
+        << quiet.str();
+    const Thumbnail thumbnail = ThumbnailOf(bits, size);
+    const Image png = ReadPng(out);
+    ASSERT_EQ(png.width, thumbnail.width);
+    ASSERT_EQ(png.height, thumbnail.height);
+    int wrong = 0;
+    for (std::size_t i = 0; i < thumbnail.grey.size(); ++i)
+      wrong += png.pixels[i] != thumbnail.grey[i] * 0x010101u;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(png.At(png.width - 1, png.height - 1), 0u);
+    fs::remove(out);
+  }
 
   // Not picture files: one line, status 1, no output and nothing left over.
   const std::string textScreen("\xFD\x00\xB8\x00\x00\xA0\x0F", 7);

@@ -150,6 +150,37 @@ TEST(Printing, ThePageInTheDriveIsThePictureBetweenItsEmptyLines) {
             "");
 }
 
+// A notice says where each page went, once it is taken; a page the printer
+// did not take gets none.
+TEST(Printing, ANoticeSaysWhereEachPageWent) {
+  struct Case {
+    std::string printer;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"", {"notice \"Page printed: ZUMBP001.PNG\"", "notice \"Page printed: ZUMBP002.PNG\""}},
+      {"dd of=/dev/null status=none",
+       {"notice \"Page sent to the printer\"", "notice \"Page sent to the printer\""}},
+      {"false", {}},
+  };
+  const std::string print = "{Down}{Left}{Enter}{Esc}";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    TempFolder drive;
+    const RunResult run =
+        RunScript(std::string(kPastTitle) + print + (c.notices.empty() ? "" : print),
+                  {.drive = drive.path(), .resources = {}, .atEnd = {}, .printer = c.printer});
+    std::vector<std::string> notices;
+    for (const std::string& event : run.trace)
+      if (event.starts_with("notice ")) notices.push_back(event);
+    EXPECT_EQ(notices, c.notices);
+    // Each after its page's last line.
+    if (!c.notices.empty()) {
+      EXPECT_TRUE(InOrder(run.trace, {"printer line", c.notices[0]}));
+    }
+  }
+}
+
 TEST(Printing, APrinterThatFailsIsAWriteFaultForTheExitQuestion) {
   TempFolder drive;
   const RunResult run =

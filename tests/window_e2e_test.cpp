@@ -18,12 +18,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/pc/host.h"
 #include "tests/harness_runner.h"
 #include "tests/png_image.h"
 
@@ -267,7 +269,8 @@ class WindowEndToEnd : public ::testing::Test {
     // The X libraries keep allocations until exit; leak reports from them
     // would say nothing about the editor, so this child alone runs without.
     std::vector<std::string> env{"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11",
-                                 "ASAN_OPTIONS=detect_leaks=0"};
+                                 "ASAN_OPTIONS=detect_leaks=0",
+                                 "XDG_STATE_HOME=" + (scratch_.path() / "state").string()};
     if (sound.empty()) {
       args.push_back("--mute");
     } else {
@@ -345,7 +348,63 @@ class WindowEndToEnd : public ::testing::Test {
 
   Image Screenshot() { return ParseXwd(X("xwd -silent -id " + windowId_).output); }
 
+  // The window's place and size on the screen.
+  Rect Geometry() {
+    Rect r{-1, -1, -1, -1};
+    std::istringstream lines(X("xwininfo -id " + windowId_).output);
+    for (std::string line; std::getline(lines, line);) {
+      const auto value = [&line] { return std::stoi(line.substr(line.find(':') + 1)); };
+      if (line.find("Absolute upper-left X:") != std::string::npos) r.x = value();
+      if (line.find("Absolute upper-left Y:") != std::string::npos) r.y = value();
+      if (line.find("Width:") != std::string::npos) r.w = value();
+      if (line.find("Height:") != std::string::npos) r.h = value();
+    }
+    return r;
+  }
+
+  // Waits until the window has the size, at most a few seconds.
+  Rect SettledGeometry(int width, int height) {
+    Rect r = Geometry();
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while ((r.w != width || r.h != height) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      r = Geometry();
+    }
+    // And a little longer, for the picture drawn at that size.
+    std::this_thread::sleep_for(300ms);
+    return r;
+  }
+
+  // Starts the window manager `argv` on the display before the window, in
+  // place of one started before; false when it is not installed.
+  bool StartWindowManager(const std::vector<std::string>& argv) {
+    if (!Installed(argv[0]) || !Installed("xprop")) return false;
+    manager_.reset();
+    manager_.emplace(argv, Environment({"DISPLAY=" + display_.name()}), true);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (X("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // The time of the first `event` in the window's trace after the event
+  // `after` (in milliseconds), or -1.
+  double TracedAt(const std::string& event, const std::string& after) {
+    std::istringstream lines(Slurp(trace_));
+    bool past = false;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string what = line.substr(line.find(' ') + 1);
+      if (past && what == event) return std::stod(line);
+      past = past || what == after;
+    }
+    return -1;
+  }
+
   VirtualDisplay display_;
+  std::optional<Process> manager_;
   TempFolder drive_;
   TempFolder scratch_;
   fs::path trace_ = scratch_.path() / "window-trace.txt";
@@ -443,8 +502,8 @@ TEST_F(WindowEndToEnd, CadModesCursorShowsInEveryFrameAsHeadless) {
 }
 
 // Stopped with a picture not saved, the window keeps it in the drive and
-// says where; the next start in that drive names it in the title.
-TEST_F(WindowEndToEnd, AStopKeepsAnUnsavedPictureAndTheNextStartNamesIt) {
+// says where; the next start in that drive tells of it in a notice, once.
+TEST_F(WindowEndToEnd, AStopKeepsAnUnsavedPictureAndTheNextStartTellsOfIt) {
   const fs::path errors = scratch_.path() / "errors.txt";
   windowId_.clear();
   ASSERT_NO_FATAL_FAILURE(StartWindow({}, "^Zumbrix$", errors));
@@ -467,8 +526,13 @@ TEST_F(WindowEndToEnd, AStopKeepsAnUnsavedPictureAndTheNextStartNamesIt) {
   EXPECT_NE(Slurp(errors).find("it is kept in " + kept.string()), std::string::npos)
       << Slurp(errors);
 
-  windowId_.clear();
-  ASSERT_NO_FATAL_FAILURE(StartWindow({}, "^Zumbrix - unsaved picture kept in ZUMBR001.PIC$"));
+  for (const bool told : {true, false}) {
+    windowId_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    EXPECT_EQ(Traced(trace_, "notice \"Unsaved picture kept in ZUMBR001.PIC\""), told);
+    ::kill(window_->pid(), SIGTERM);
+    EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
+  }
 }
 
 TEST_F(WindowEndToEnd, StopSignalsEndTheProgramWithStatusZero) {
@@ -492,6 +556,170 @@ TEST_F(WindowEndToEnd, HeldKeysRepeatAndAltEnterIsNotAKey) {
   // one repeat in the second that follows it at any usual rate).
   EXPECT_GE(keys.size(), 5u);
   for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(keys[i], "{Right}") << i;
+}
+
+// Whether every sampled point of the picture shows `colour`.
+bool AllOf(const Image& shot, std::uint32_t colour) {
+  if (shot.width == 0) return false;
+  const Rect r = FourByThree(shot.width, shot.height);
+  for (int y = 1; y < 8; ++y)
+    for (int x = 1; x < 8; ++x)
+      if (shot.At(r.x + r.w * x / 8, r.y + r.h * y / 8) != colour) return false;
+  return true;
+}
+
+// The inverted picture after F4 on the menu stays in sight for a moment
+// before the menu comes back, and so does the picture in its new colour
+// after F3's chooser.
+TEST_F(WindowEndToEnd, TheMenusInversionAndNewColourAreSeenForAMoment) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  ASSERT_NO_FATAL_FAILURE(Press("Escape", 1));
+  struct Case {
+    std::vector<std::string> before;  // X keys pressed first
+    std::string key, taken;           // the X key, and the key the program takes
+    std::string shown;                // the event that puts the picture up
+    std::uint32_t colour;             // the blank picture inverted: all foreground
+  };
+  const Case cases[] = {
+      {{}, "F4", "{F4}", "colour 15", 0xFFFFFF},
+      {{"F3", "9"}, "Return", "{Enter}", "colour 9", 0x5555FF},
+  };
+  std::size_t taken = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    for (const std::string& key : c.before) ASSERT_NO_FATAL_FAILURE(Press(key, ++taken));
+    // Shots as fast as they come, from the key until well after the moment.
+    X("xdotool key " + c.key);
+    ++taken;
+    int seen = 0, shots = 0;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+      seen += AllOf(Screenshot(), c.colour);
+      ++shots;
+    }
+    EXPECT_GT(seen, 0) << "in " << shots << " shots";
+    ASSERT_EQ(KeysTaken(trace_).size(), taken);
+    // The menu comes back a moment after the picture was put up.
+    const double shown = TracedAt(c.shown, "key " + c.taken);
+    const double menu = TracedAt("mode 0 80", "key " + c.taken);
+    ASSERT_GE(shown, 0);
+    EXPECT_GE(menu - shown, platform::kMomentMs - 0.1);
+    EXPECT_LT(menu - shown, platform::kMomentMs + 500);
+    EXPECT_FALSE(AllOf(Screenshot(), c.colour)) << "the menu again";
+  }
+}
+
+// A printed page: a notice over the picture (never in the picture itself)
+// says where it went, and goes after a few seconds.
+TEST_F(WindowEndToEnd, ANoticeSaysWhereThePrintedPageWentAndGoes) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Escape", "{Esc}"},   {"Down", "{Down}"},  {"Left", "{Left}"},  // "Print  picture"
+      {"Return", "{Enter}"}, {"Escape", "{Esc}"},                      // printed: the menu again
+  };
+  std::vector<Image> shots;
+  ASSERT_NO_FATAL_FAILURE(PressThenShootHeadless(keys, shots));
+  ASSERT_TRUE(fs::exists(drive_.path() / "ZUMBP001.PNG"));
+  const double told = TracedAt("notice \"Page printed: ZUMBP001.PNG\"", "key {Esc}");
+  ASSERT_GE(told, 0);
+  // Where the window differs from the headless run's picture: a band across
+  // the middle of the picture's bottom, dark with light text.
+  const Image shown = Screenshot();
+  ASSERT_GT(shown.width, 0);
+  const Rect r = FourByThree(shown.width, shown.height);
+  int differing = 0, outside = 0, dark = 0, light = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t seen = shown.At(r.x + static_cast<int>((x + 0.5) * r.w / 640.0),
+                                          r.y + static_cast<int>((y + 0.5) * r.h / 200.0));
+      if (std::any_of(shots.begin(), shots.end(),
+                      [&](const Image& shot) { return shot.At(x, y) == seen; }))
+        continue;
+      ++differing;
+      outside += y < 160 || x < 80 || x >= 560;
+      dark += seen == 0x000000;
+      light += seen == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(differing, 1000);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(light, 0);
+  EXPECT_EQ(dark + light, differing);
+  // Its few seconds over, the picture alone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(platform::kNoticeMs)) +
+                              1s);
+  ExpectSamePicture(Screenshot(), shots, "after the notice");
+}
+
+// Alt+Enter makes the window cover the screen with the picture drawn for
+// that size, and Alt+Enter again puts it back as it was: on a bare X server,
+// which has no window manager to ask, and with one (tools/setup.sh installs
+// jwm; openbox is tried too where it is installed).
+TEST_F(WindowEndToEnd, FullScreenAndBackWithAndWithoutAWindowManager) {
+  const std::vector<std::vector<std::string>> managers = {{}, {"jwm"}, {"openbox", "--sm-disable"}};
+  for (const auto& manager : managers) {
+    SCOPED_TRACE(manager.empty() ? "without a window manager" : manager[0]);
+    if (!manager.empty() && !StartWindowManager(manager)) {
+      std::cout << "[ SKIPPED  ] " << manager[0] << " is not installed\n";
+      continue;
+    }
+    windowId_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    std::vector<Image> shots;
+    ASSERT_NO_FATAL_FAILURE(PressThenShootHeadless({{"Escape", "{Esc}"}}, shots));
+    const Rect windowed = SettledGeometry(1280, 960);
+    ASSERT_EQ(windowed.w, 1280);
+    X("xdotool key alt+Return");
+    const Rect full = SettledGeometry(1600, 1200);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    ASSERT_EQ(full.w, 1600);
+    ASSERT_EQ(full.h, 1200);
+    const Image covering = Screenshot();
+    ASSERT_EQ(covering.width, 1600);
+    ExpectSamePicture(covering, shots, "full screen");
+    X("xdotool key alt+Return");
+    const Rect back = SettledGeometry(1280, 960);
+    EXPECT_EQ(back.x, windowed.x);
+    EXPECT_EQ(back.y, windowed.y);
+    ASSERT_EQ(back.w, 1280);
+    ExpectSamePicture(Screenshot(), shots, "back in the window");
+    EXPECT_EQ(KeysTaken(trace_), std::vector<std::string>{"{Esc}"}) << "Alt+Enter is no key";
+    if (!manager.empty() && manager[0] == "jwm") {
+      // Maximised (jwm's Alt+F10), the window tells once in a run how to
+      // fill the screen.
+      for (int i = 0; i < 4; ++i) {
+        X("xdotool key alt+F10");
+        std::this_thread::sleep_for(500ms);
+      }
+      const std::string trace = Slurp(trace_);
+      std::size_t told = 0;
+      for (auto at = trace.find("notice \"Full screen: Alt+Enter\""); at != std::string::npos;
+           at = trace.find("notice \"Full screen: Alt+Enter\"", at + 1))
+        ++told;
+      EXPECT_EQ(told, 1u) << trace;
+    }
+    ::kill(window_->pid(), SIGTERM);
+    EXPECT_EQ(window_->Wait(5s), std::optional<int>(0));
+  }
+}
+
+// However it is resized, the window stays at least 640 x 480, the picture
+// whole in it.
+TEST_F(WindowEndToEnd, TheWindowIsNeverSmallerThan640By480) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  std::vector<Image> shots;
+  ASSERT_NO_FATAL_FAILURE(PressThenShootHeadless({{"Escape", "{Esc}"}}, shots));
+  X("xdotool windowsize --sync " + windowId_ + " 200 150");
+  const Rect least = SettledGeometry(640, 480);
+  EXPECT_EQ(least.w, 640);
+  EXPECT_EQ(least.h, 480);
+  ExpectSamePicture(Screenshot(), shots, "at the least size");
+  X("xdotool windowsize " + windowId_ + " 900 300");
+  const Rect wide = SettledGeometry(900, 480);
+  EXPECT_EQ(wide.w, 900);
+  EXPECT_EQ(wide.h, 480);
 }
 
 // A sound card's samples: 32-bit floats, one channel, 48000 a second.

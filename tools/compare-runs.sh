@@ -56,19 +56,24 @@ record() {
   out=$(realpath "$3")
   for entry in "${runs[@]}"; do
     local name=${entry%%|*} script=${entry#*|}
-    local dir="$out/$name" drive
+    local dir="$out/$name" drive state
     mkdir -p "$dir"
     drive=$(mktemp -d)
+    # What the program remembers between runs stays out of the drive and
+    # out of the user's own state.
+    state=$(mktemp -d)
     # Checkpoints and the at-end dumps go into the run's folder.
     script=$(printf '%s' "$script" | sed -E "s#\\{(shot|mem|text) ([a-z])\\}#{\\1 $dir/\\2}#g")
     local status=0
-    (cd "$drive" && SHELL=/bin/sh HOME="$drive" "$program" --headless --drive "$drive" \
+    (cd "$drive" && SHELL=/bin/sh HOME="$drive" XDG_STATE_HOME="$state" "$program" --headless --drive "$drive" \
       --resources "$resources" --keys "$script" --trace "$dir/trace" \
       --at-end "{shot $dir/end.png}{mem $dir/end.mem}{text $dir/end.txt}" \
       >"$dir/stdout" 2>"$dir/stderr") || status=$?
     echo "$status" >"$dir/status"
+    # Where the drive is differs from run to run: a kept picture's line names it.
+    sed -i "s#$drive/#DRIVE/#g" "$dir/stderr"
     (cd "$drive" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum) >"$dir/drive"
-    rm -rf "$drive"
+    rm -rf "$drive" "$state"
   done
   # The free space dir reports is the host disk's, not the program's.
   grep -rlZ 'bytes free' "$out" | xargs -0 -r sed -i -E 's/[0-9]+ bytes free/N bytes free/'
@@ -86,7 +91,8 @@ record() {
     mkdir -p "$dir"
     drive=$(mktemp -d)
     script=$(printf '%s' "$script" | sed -E "s#\\{(shot|mem|text) ([a-z])\\}#{\\1 $dir/\\2}#g")
-    (cd "$drive" && "$program" --headless --drive "$drive" --resources "$res" --keys "$script" \
+    (cd "$drive" && XDG_STATE_HOME="$drive/.state" "$program" --headless --drive "$drive" \
+      --resources "$res" --keys "$script" \
       --trace "$dir/trace" --at-end "{shot $dir/end.png}{mem $dir/end.mem}{text $dir/end.txt}" \
       >"$dir/stdout" 2>"$dir/stderr") || status=$?
     echo "$status" >"$dir/status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the README's screen shots in docs/screens/ through the headless
 # harness: each screen reached by a key script, shot, and stretched to the
-# window's 4:3. Usage: tools/make-screenshots.sh
+# window's 4:3; then the contact sheet of them, each made a picture file
+# first (docs/screens/sheet.png). Usage: tools/make-screenshots.sh
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build/release"
@@ -33,4 +34,12 @@ shoot help "$house{F1}"
 shoot tiles "$house{Enter}"
 shoot cad "$house{Esc}{Down}{Enter}{4*20}{2*6}{Enter}{6*30}0{8*5}0{4*30}0{6*15}{9*2}{6*12}{2*4}*6666"
 shoot text "$house{Esc}{Enter}{Down*2}{Tab*10}Zumbrix{Enter}{Tab*10}{Ins}one picture, 640 x 200{Ins}"
-echo "made $(ls "$out" | wc -l) shots in $out" >&2
+# The shots as picture files, and their contact sheet.
+mkdir "$work/pictures"
+for shot in "$out"/*.png; do
+  name=$(basename "$shot" .png)
+  [ "$name" = sheet ] && continue
+  "$build/zumbrix" convert --to picture "$shot" "$work/pictures/${name^^}.PIC"
+done
+"$build/zumbrix" sheet "$out/sheet.png" "$work/pictures"
+echo "made $(ls "$work/pictures" | wc -l) shots and their sheet in $out" >&2

@@ -18,7 +18,6 @@ namespace zumbrix::platform {
 
 namespace {
 
-constexpr std::uint8_t kBlankAttribute = 0x07;
 // The teletype draws on the 320 x 200 screen in its colour 1.
 constexpr int kTeletypeColour = 1;
 constexpr int kPageLines = 23;  // lines a "dir /p" writes between pauses
@@ -37,7 +36,7 @@ std::string_view Trim(std::string_view text) {
 // Moves the whole screen up one text row; the row that comes in at the bottom
 // is blank, in the attribute of the cell the text position is in.
 void ScrollUp(Adapter& adapter, int columns) {
-  std::uint8_t attribute = kBlankAttribute;
+  std::uint8_t attribute = kPlainTextAttribute;
   if (adapter.mode == 0) {
     const int cursorColumn = std::min(adapter.column, columns);
     attribute = adapter.memory[((kTextRows - 1) * columns + cursorColumn - 1) * 2 + 1];
@@ -196,7 +195,7 @@ void ClearScreen(Adapter& adapter) {
     const int cells = adapter.columns * kTextRows;
     for (int cell = 0; cell < cells; ++cell) {
       adapter.memory[2 * cell] = ' ';
-      adapter.memory[2 * cell + 1] = kBlankAttribute;
+      adapter.memory[2 * cell + 1] = kPlainTextAttribute;
     }
   } else {
     adapter.memory.fill(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace zumbrix::platform {
 
@@ -97,25 +98,39 @@ std::array<std::uint8_t, kDisplayBytes> DisplayMemoryOf(const PictureBits& pictu
   return memory;
 }
 
-PictureBits FitPicture(const GreyImage& image, Tones tones, int threshold) {
-  PictureBits picture{};
-  if (image.width <= 0 || image.height <= 0) return picture;
+PictureArea PictureAreaFor(int width, int height, double aspect) {
+  if (width <= 0 || height <= 0) return {};
+  if (width == kScreenWidth && height == kScreenHeight) return {0, 0, width, height};
+  if (!(aspect >= 0.01 && aspect <= 100)) aspect = 1;
   // On the screen the picture is 640 x 480 of square units; the image is
   // width x height * aspect of them.
-  const double shownHeight = image.height * (image.aspect > 0 ? image.aspect : 1);
+  const double shownHeight = height * aspect;
   const double scale =
-      std::min(static_cast<double>(kScreenWidth) / image.width, kDisplayHeight / shownHeight);
-  const int width = std::clamp(static_cast<int>(std::lround(image.width * scale)), 1, kScreenWidth);
-  const int height = std::clamp(static_cast<int>(std::lround(shownHeight * scale / kPixelAspect)),
-                                1, kScreenHeight);
-  const int left = (kScreenWidth - width) / 2, top = (kScreenHeight - height) / 2;
-  std::vector<double> grey = Resample(image, width, height);
+      std::min(static_cast<double>(kScreenWidth) / width, kDisplayHeight / shownHeight);
+  PictureArea area;
+  area.width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kScreenWidth);
+  area.height = std::clamp(static_cast<int>(std::lround(shownHeight * scale / kPixelAspect)), 1,
+                           kScreenHeight);
+  area.left = (kScreenWidth - area.width) / 2;
+  area.top = (kScreenHeight - area.height) / 2;
+  return area;
+}
+
+PictureBits TonesInPicture(std::span<const double> shades, const PictureArea& area, Tones tones,
+                           int threshold) {
+  PictureBits picture{};
+  const int width = area.width, height = area.height;
+  if (width <= 0 || height <= 0 ||
+      shades.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return picture;
+  std::vector<double> grey(shades.begin(),
+                           shades.begin() + static_cast<std::ptrdiff_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const double value = grey[static_cast<std::size_t>(y) * width + x];
       // Averages of equal samples come out a hair below them.
       const bool on = value >= threshold - 1e-6;
-      if (on) SetBit(picture, left + x, top + y);
+      if (on) SetBit(picture, area.left + x, area.top + y);
       if (tones != Tones::kErrorDiffusion) continue;
       const double error = value - (on ? 255 : 0);
       const auto spread = [&](int dx, int dy, double share) {
@@ -130,6 +145,22 @@ PictureBits FitPicture(const GreyImage& image, Tones tones, int threshold) {
     }
   }
   return picture;
+}
+
+PictureBits FitPicture(const GreyImage& image, Tones tones, int threshold) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
+    return {};
+  const PictureArea area = PictureAreaFor(image.width, image.height, image.aspect);
+  return TonesInPicture(Resample(image, area.width, area.height), area, tones, threshold);
+}
+
+std::vector<std::uint8_t> PbmOf(const PictureBits& picture) {
+  const std::string header =
+      "P4\n" + std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight) + "\n";
+  std::vector<std::uint8_t> pbm(header.begin(), header.end());
+  for (const std::uint8_t byte : picture) pbm.push_back(static_cast<std::uint8_t>(~byte));
+  return pbm;
 }
 
 std::vector<Rgb> DisplayPixels(const PictureBits& picture, int colour) {

@@ -32,15 +32,37 @@ struct GreyImage {
 // A picture pixel is this many times as tall as it is wide on the screen.
 inline constexpr double kPixelAspect = 2.4;
 
+// Where an image of width x height pixels, each `aspect` times as tall as
+// wide, stands in the picture: at its look on the 4:3 screen, where a picture
+// pixel is 2.4 times as tall as it is wide, the largest such size that fits,
+// centred. An image of exactly 640 x 200 fills the picture pixel for pixel,
+// whatever aspect it gives, so that a picture sent out and read back is the
+// same picture. An aspect that is not a ratio a picture could have (not
+// between 1/100 and 100) counts as square pixels.
+struct PictureArea {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+PictureArea PictureAreaFor(int width, int height, double aspect);
+
 enum class Tones {
   kThreshold,      // grey >= threshold is foreground
   kErrorDiffusion  // Floyd-Steinberg error diffusion
 };
 
-// Fits `image` into the picture keeping its look on the 4:3 screen, where a
-// picture pixel is 2.4 times as tall as it is wide: the largest such size
-// that fits, centred, the rest background. Light becomes foreground.
+// The picture of an image already resampled to its area's size: `shades` its
+// grey row after row (0 black, 255 white, any real value between), light
+// becoming foreground by `tones`; the rest of the picture background.
+PictureBits TonesInPicture(std::span<const double> shades, const PictureArea& area, Tones tones,
+                           int threshold);
+
+// `image` resampled into its area by averaging the pixels each covers, then
+// its tones: for a build without the image library (a web page, whose
+// browser decodes the image).
 PictureBits FitPicture(const GreyImage& image, Tones tones, int threshold);
+
+// The picture as a binary PBM (P4): 640 x 200, the foreground white (bit 0),
+// the background black (bit 1), as PBM's bits are ink.
+std::vector<std::uint8_t> PbmOf(const PictureBits& picture);
 
 // The picture as the window shows it: 640 x 480, each row 2.4 rows tall, the
 // foreground in `colour` (0-15) of the palette, the background black.

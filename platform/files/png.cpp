@@ -61,11 +61,17 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// How a PNG is written beyond its pixels.
+struct Writing {
+  bool tallPixels = false;  // marked 2.4 times as tall as wide
+  bool quick = false;       // no filtering and zlib's quickest level: speed over size
+};
+
 // Encodes rows of `rowBytes` bytes with libpng's full interface, which alone
 // writes 1-bit images.
 std::vector<std::uint8_t> Encode(int width, int height, int bitDepth, int colourType,
                                  const std::uint8_t* rows, std::size_t rowBytes,
-                                 bool tallPixels = false) {
+                                 Writing writing = {}) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return {};
@@ -79,7 +85,11 @@ std::vector<std::uint8_t> Encode(int width, int height, int bitDepth, int colour
                bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // 12 pixels a unit across and 5 down: each pixel 2.4 times as tall as wide.
-  if (tallPixels) png_set_pHYs(png, info, 12, 5, PNG_RESOLUTION_UNKNOWN);
+  if (writing.tallPixels) png_set_pHYs(png, info, 12, 5, PNG_RESOLUTION_UNKNOWN);
+  if (writing.quick) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(rows + static_cast<std::size_t>(y) * rowBytes));
@@ -109,7 +119,29 @@ std::vector<std::uint8_t> EncodePng(std::span<const Rgb> pixels, int width, int 
 
 std::vector<std::uint8_t> EncodePng(const PictureBits& picture) {
   return Encode(kScreenWidth, kScreenHeight, 1, PNG_COLOR_TYPE_GRAY, picture.data(),
-                kPictureRowBytes, true);
+                kPictureRowBytes, {.tallPixels = true});
+}
+
+std::vector<std::uint8_t> EncodeGreyPng(std::span<const std::uint8_t> grey, int width, int height,
+                                        PngCompression compression) {
+  if (width <= 0 || height <= 0 ||
+      grey.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return {};
+  const bool quick = compression == PngCompression::kQuick;
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  const bool twoTones = std::all_of(grey.begin(), grey.begin() + static_cast<std::ptrdiff_t>(count),
+                                    [](std::uint8_t v) { return v == 0 || v == 255; });
+  if (!twoTones)
+    return Encode(width, height, 8, PNG_COLOR_TYPE_GRAY, grey.data(),
+                  static_cast<std::size_t>(width), {.quick = quick});
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<std::uint8_t> bits(rowBytes * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (grey[static_cast<std::size_t>(y) * width + x])
+        bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return Encode(width, height, 1, PNG_COLOR_TYPE_GRAY, bits.data(), rowBytes, {.quick = quick});
 }
 
 bool IsPng(std::span<const std::uint8_t> bytes) {

@@ -20,6 +20,13 @@ bool WritePng(const std::filesystem::path& file, std::span<const Rgb> pixels, in
 // Empty when encoding fails.
 std::vector<std::uint8_t> EncodePng(std::span<const Rgb> pixels, int width, int height);
 std::vector<std::uint8_t> EncodePng(const PictureBits& picture);
+// An 8-bit grey image (0 black, 255 white, row after row) as a PNG, in 1
+// bit when it holds black and white alone: small (libpng's filtering, zlib's
+// default level), or quick (unfiltered, zlib's quickest level: several times
+// faster on noisy images, a little larger). Empty when encoding fails.
+enum class PngCompression { kSmall, kQuick };
+std::vector<std::uint8_t> EncodeGreyPng(std::span<const std::uint8_t> grey, int width, int height,
+                                        PngCompression compression);
 
 // True when the bytes start with the PNG signature.
 bool IsPng(std::span<const std::uint8_t> bytes);

@@ -51,6 +51,20 @@ void DrawInverseRow(Adapter& adapter, int row, std::string_view text) {
   }
 }
 
+// The screen a picture program found, put back when it ends, whatever ends it.
+class ScreenFound {
+ public:
+  explicit ScreenFound(Adapter& adapter) : adapter_(adapter), found_(adapter) {}
+  ~ScreenFound() { adapter_ = found_; }
+  ScreenFound(const ScreenFound&) = delete;
+  ScreenFound& operator=(const ScreenFound&) = delete;
+  const Adapter& found() const { return found_; }
+
+ private:
+  Adapter& adapter_;
+  const Adapter found_;
+};
+
 enum class ViewerStep { kNext, kPrevious, kFirst, kLast, kStatusLine, kBack };
 
 struct ViewerKey {
@@ -82,7 +96,7 @@ class Viewer {
 
   void Run() {
     Adapter& adapter = machine_.adapter();
-    const Adapter found = adapter;
+    const ScreenFound found(adapter);
     adapter.mode = 2;
     adapter.columns = 80;
     adapter.row = adapter.column = 1;
@@ -93,7 +107,6 @@ class Viewer {
       if (step == ViewerStep::kBack) break;
       if (step) Take(*step);
     }
-    adapter = found;
   }
 
  private:
@@ -187,8 +200,14 @@ std::optional<DisplayMemory> LoadedPicture(const Disk& disk, std::string_view na
 void RunViewer(Machine& machine) {
   std::vector<std::string> names = PictureFileNames(machine.disk());
   if (names.empty()) {
+    // On a screen of its own, as any full-screen program shows what it has
+    // to say: cleared, the text from its top left.
+    Adapter& adapter = machine.adapter();
+    const ScreenFound found(adapter);
+    adapter = Adapter{};
+    adapter.graphicsCapable = found.found().graphicsCapable;
+    for (int row = 1; row <= kTextRows; ++row) BlankTextRow(adapter, row, kPlainTextAttribute);
     Console console(machine);
-    console.StartLine();
     console.Line("No picture files");
     console.Pause();
     return;
@@ -201,17 +220,16 @@ Adapter EnlargedPiece(const Adapter& screen) {
   enlarged.mode = 2;
   enlarged.columns = 80;
   enlarged.memory.fill(0);
-  // The grid's lines run along the left and top edge of every enlarged pixel
-  // and close the right and bottom edge of the whole; their pixels are every
-  // other one, drawn over the enlarged pixels so they show on both colours.
+  // The grid is one dot at the top left corner of every enlarged pixel, and
+  // along the right and bottom edge of the whole, lit where the piece is
+  // background: the pixels can be counted, and the piece reads first.
   for (int dy = 0; dy <= kPieceHeight * kZoomY; ++dy) {
     for (int dx = 0; dx <= kPieceWidth * kZoomX; ++dx) {
       const int x = kZoomLeft + dx, y = kZoomTop + dy;
       const bool inside = dx < kPieceWidth * kZoomX && dy < kPieceHeight * kZoomY;
-      const int pixel = inside ? PiecePixel(screen, dx / kZoomX, dy / kZoomY) : 0;
-      const bool grid = (dx % kZoomX == 0 && y % 2 == 0) || (dy % kZoomY == 0 && x % 2 == 0);
-      if (pixel != static_cast<int>(grid))
-        enlarged.memory[Adapter::PixelByte(x, y)] |= Adapter::PixelMask(x);
+      const bool pixel = inside && PiecePixel(screen, dx / kZoomX, dy / kZoomY);
+      const bool corner = dx % kZoomX == 0 && dy % kZoomY == 0;
+      if (pixel || corner) enlarged.memory[Adapter::PixelByte(x, y)] |= Adapter::PixelMask(x);
     }
   }
   return enlarged;
@@ -219,10 +237,9 @@ Adapter EnlargedPiece(const Adapter& screen) {
 
 void RunMagnifier(Machine& machine) {
   Adapter& adapter = machine.adapter();
-  const Adapter found = adapter;
-  adapter = EnlargedPiece(found);
+  const ScreenFound found(adapter);
+  adapter = EnlargedPiece(found.found());
   machine.ReadKey(KeyRead::kWait);
-  adapter = found;
 }
 
 }  // namespace zumbrix::platform

@@ -6,11 +6,12 @@
 // a picture" accepts, one at a time in name order on the graphics screen,
 // with its name on a status line: Right or PgDn the next, Left or PgUp the
 // previous, Home and End the first and last, Space hides or shows the status
-// line, Esc goes back. With no picture file it says so and waits for a key.
+// line, Esc goes back. With no picture file it says so on a cleared text
+// screen of its own and waits for a key.
 //
 // The magnifier shows the 81 x 41 piece at the top-left of the graphics
-// screen enlarged to fill it, 7 x 4 pixels a pixel, under a faint grid, until
-// a key.
+// screen enlarged to fill it, 7 x 4 pixels a pixel, with a faint grid of
+// dots at the pixels' corners over the background, until a key.
 //
 // Both leave the screen as they found it.
 #pragma once

@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 constexpr int kTextLineRows = 8;  // one line of the printer: a text row of the screen
 constexpr int kLastPage = 999;
 
+// Where a page went, for the notice.
+constexpr std::string_view kPrintedNotice = "Page printed: ";
+constexpr std::string_view kSentNotice = "Page sent to the printer";
+
 // The screen as the person saw it: every character shown, no cursor.
 constexpr BlinkPhase kPrinted{.charactersShown = true, .cursorShown = false};
 
@@ -207,17 +211,20 @@ DosError Printer::EndJob() {
   const Page page = PrintedPage(job_);
   job_.clear();
   const std::vector<std::uint8_t> png = EncodePng(page.pixels, page.width, page.height);
-  const bool printed = !png.empty() && (child_ < 0 ? FileThePage(png) : PipeThePage(png));
+  const bool toCommand = child_ >= 0;
+  std::string name;
+  const bool printed = !png.empty() && (toCommand ? PipeThePage(png) : FileThePage(png, name));
   Abandon();
+  if (printed && told_)
+    told_(toCommand ? std::string(kSentNotice) : std::string(kPrintedNotice) + name);
   return printed ? DosError::kNone : DosError::kWriteFault;
 }
 
-bool Printer::FileThePage(const std::vector<std::uint8_t>& png) {
+bool Printer::FileThePage(const std::vector<std::uint8_t>& png, std::string& name) {
   const bool written = WriteAll(fd_, png) && ::fsync(fd_) == 0;
   ::close(fd_);
   fd_ = -1;
   if (!written) return false;
-  std::string name;
   if (disk_.PlaceNewFile(temporary_, PageFileName, kLastPage, name) != DosError::kNone)
     return false;
   temporary_.clear();

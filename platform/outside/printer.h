@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,10 +73,14 @@ class Printer {
 
   const std::vector<PrinterOutput>& Job() const { return job_; }
 
+  // Told of every page taken, in the words of a notice that says where it
+  // went: "Page printed: ZUMBP001.PNG", "Page sent to the printer".
+  void TellPrinted(std::function<void(std::string_view notice)> told) { told_ = std::move(told); }
+
  private:
   DosError Output(PrinterOutput output, bool reports);
   bool OpenDestination();
-  bool FileThePage(const std::vector<std::uint8_t>& png);
+  bool FileThePage(const std::vector<std::uint8_t>& png, std::string& name);
   bool PipeThePage(const std::vector<std::uint8_t>& png);
   void Abandon();
 
@@ -89,6 +94,7 @@ class Printer {
   int fd_ = -1;
   std::string temporary_;
   pid_t child_ = -1;
+  std::function<void(std::string_view)> told_;
 };
 
 }  // namespace zumbrix::platform

@@ -3,11 +3,17 @@
 // empty, and hears about everything a person would see or hear.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zumbrix::platform {
 
 enum class KeyRead { kPoll, kWait };
+
+// How long a host with a screen keeps a screen the program shows for a
+// moment (ShowForAMoment), and a notice over the picture (Notice).
+inline constexpr double kMomentMs = 400;
+inline constexpr double kNoticeMs = 4000;
 
 // Thrown by a host to stop the run from inside a keyboard read (the headless
 // script is used up, the window was closed). Not a failure of the program.
@@ -46,6 +52,18 @@ class Host {
   // read finds the buffer empty, rather than from a person. A program that
   // runs beside ours (a shell) then lets its output settle before each read.
   virtual bool KeysFromScript() const { return false; }
+  // The screen as it is now is one the person is meant to see before the
+  // next (the inverted picture after F4 on the menu), however quickly the
+  // program goes on. A host with a screen shows it now and keeps it in sight
+  // for kMomentMs, handling events meanwhile (keys go into the buffer, a
+  // stop request throws RunStopped). The harness does nothing: no event, and
+  // its clock stays where it is.
+  virtual void ShowForAMoment() {}
+  // A short notice for the person, in the host's own words ("Page printed:
+  // ZUMBP001.PNG"), not the program's: a host with a screen draws it over
+  // the picture for kNoticeMs from when it first shows, never into display
+  // memory. Every host traces it as `notice "TEXT"`.
+  virtual void Notice(std::string_view text) { Trace("notice \"" + std::string(text) + "\""); }
 };
 
 }  // namespace zumbrix::platform

@@ -1,13 +1,15 @@
 #include "platform/pc/machine.h"
 
 #include "platform/dos/dos_error.h"
+#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 
 Machine::Machine(Host& host, Disk disk) : host_(host), disk_(std::move(disk)) {
+  printer_.TellPrinted([this](std::string_view notice) { host_.Notice(notice); });
   for (int i = 0; i < kDisplayBytes; i += 2) {
     adapter_.memory[i] = ' ';
-    adapter_.memory[i + 1] = 0x07;
+    adapter_.memory[i + 1] = kPlainTextAttribute;
   }
 }
 

@@ -11,6 +11,9 @@
 
 namespace zumbrix::platform {
 
+// The attribute of text as DOS leaves the screen: light grey on black.
+inline constexpr std::uint8_t kPlainTextAttribute = 0x07;
+
 // The text columns of the screen as it is set: 40 or 80, in every mode.
 inline int TextColumns(const Adapter& adapter) {
   return adapter.columns == 40 ? 40 : 80;

@@ -1,6 +1,8 @@
 // Hands the process over to another program of ours: the program without the
 // window starts the window program in its place when a window is wanted, so
-// that a headless run never loads the window system's libraries.
+// that a headless run never loads the window system's libraries, and both
+// start the conversion program for a conversion, so that neither loads the
+// image library.
 #pragma once
 
 #include <filesystem>

@@ -9,11 +9,30 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/pc/glyphs.h"
+#include "platform/window/window_manager.h"
+
 namespace zumbrix::platform::window {
 
 namespace {
 
 constexpr double kDefaultRefreshHz = 60.0;
+
+// A notice's band in glyph pixels: the text's 8 x 8 cells inside a frame
+// one pixel wide, with room around the text; bands stand this many pixels
+// apart and above the picture's bottom edge.
+constexpr int kGlyphSize = 8;
+constexpr int kBandFrame = 1, kBandSideRoom = 7, kBandRoom = 2;
+constexpr int kBandHeight = kGlyphSize + 2 * (kBandFrame + kBandRoom);
+constexpr int kBandGap = 2, kBandMargin = 6;
+constexpr Rgb kBandColour = 0x000000, kBandInk = 0xFFFFFF;
+// A glyph pixel is a square of window pixels, one on a side for every 240
+// rows of the picture's height (two in the least window), at least one.
+constexpr int kLeastNoticeDot = 1, kPictureRowsPerNoticeDot = 240;
+
+int BandWidth(std::size_t characters) {
+  return static_cast<int>(characters) * kGlyphSize + 2 * (kBandFrame + kBandSideRoom);
+}
 
 // Whether the renderer is OpenGL done by the processor (no graphics card, as
 // under a virtual X server or in many virtual machines).
@@ -80,7 +99,7 @@ std::unique_ptr<Display> Display::Open(int scale, std::string& error, const std:
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(display->window_.get(), kScreenWidth / 2, kShownHeight / 2);
+  SDL_SetWindowMinimumSize(display->window_.get(), kLeastWindowWidth, kLeastWindowHeight);
   // No vsync: the host paces frames itself, so presenting never holds the
   // program up (a covered or minimised window may not get vblanks at all).
   // A renderer the person asked for by SDL_RENDER_DRIVER is theirs.
@@ -127,14 +146,98 @@ void Display::Repaint() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture_.get(), nullptr, &rect);
+  DrawNotices(rect);
   SDL_RenderPresent(renderer);
 }
 
-void Display::ToggleFullScreen() {
-  SDL_Window* window = window_.get();
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void Display::SetNotices(const std::vector<std::string>& notices) {
   repaint_ = true;
+  notices_.reset();
+  noticeWidths_.clear();
+  if (notices.empty()) return;
+  int width = 0;
+  for (const std::string& text : notices) {
+    noticeWidths_.push_back(BandWidth(text.size()));
+    width = std::max(width, noticeWidths_.back());
+  }
+  const int height = kBandHeight * static_cast<int>(notices.size());
+  std::vector<Rgb> pixels(static_cast<std::size_t>(width) * height, kBandColour);
+  const auto& rom = CharacterRom();
+  for (std::size_t n = 0; n < notices.size(); ++n) {
+    const int top = static_cast<int>(n) * kBandHeight, bandWidth = noticeWidths_[n];
+    const auto at = [&](int x, int y) -> Rgb& {
+      return pixels[static_cast<std::size_t>(top + y) * width + x];
+    };
+    for (int x = 0; x < bandWidth; ++x) at(x, 0) = at(x, kBandHeight - 1) = kBandInk;
+    for (int y = 0; y < kBandHeight; ++y) at(0, y) = at(bandWidth - 1, y) = kBandInk;
+    for (std::size_t c = 0; c < notices[n].size(); ++c) {
+      const Glyph& glyph = rom[static_cast<unsigned char>(notices[n][c])];
+      const int left = kBandFrame + kBandSideRoom + static_cast<int>(c) * kGlyphSize;
+      for (int y = 0; y < kGlyphSize; ++y)
+        for (int x = 0; x < kGlyphSize; ++x)
+          if (glyph[y] & (0x80 >> x)) at(left + x, kBandFrame + kBandRoom + y) = kBandInk;
+    }
+  }
+  notices_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                   SDL_TEXTUREACCESS_STATIC, width, height));
+  if (notices_)
+    SDL_UpdateTexture(notices_.get(), nullptr, pixels.data(),
+                      width * static_cast<int>(sizeof(Rgb)));
+}
+
+void Display::DrawNotices(const SDL_Rect& picture) {
+  if (!notices_) return;
+  const int widest = *std::max_element(noticeWidths_.begin(), noticeWidths_.end());
+  // As large as the picture's size gives, as long as the widest fits across.
+  const int dot =
+      std::max(kLeastNoticeDot, std::min(picture.h / kPictureRowsPerNoticeDot, picture.w / widest));
+  const int count = static_cast<int>(noticeWidths_.size());
+  int bottom = picture.y + picture.h - kBandMargin * dot;
+  for (int n = count - 1; n >= 0; --n) {
+    const SDL_Rect from{0, n * kBandHeight, noticeWidths_[n], kBandHeight};
+    const SDL_Rect to{picture.x + (picture.w - noticeWidths_[n] * dot) / 2,
+                      bottom - kBandHeight * dot, noticeWidths_[n] * dot, kBandHeight * dot};
+    SDL_RenderCopy(renderer_.get(), notices_.get(), &from, &to);
+    bottom = to.y - kBandGap * dot;
+  }
+}
+
+bool Display::FullScreen() const {
+  return covering_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Display::ToggleFullScreen() {
+  SDL_Window* window = window_.get();
+  repaint_ = true;
+  if (covering_) {
+    covering_ = false;
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    return true;
+  }
+  if (FullScreen()) return SDL_SetWindowFullscreen(window, 0) == 0;
+  if (ManagerDoesFullScreen(window))
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  // No window manager to ask: the window covers its display itself. (Asked
+  // for full screen, SDL would take the window to be as large as the display
+  // while it stays as it was, and draw for a size it does not have.)
+  SDL_Rect bounds{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return false;
+  SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+  covering_ = true;
+  SDL_SetWindowPosition(window, bounds.x, bounds.y);
+  SDL_SetWindowSize(window, bounds.w, bounds.h);
+  SDL_RaiseWindow(window);
+  return true;
+}
+
+void Display::SizeChanged(int width, int height) {
+  repaint_ = true;
+  if (FullScreen() || (width >= kLeastWindowWidth && height >= kLeastWindowHeight)) return;
+  SDL_SetWindowSize(window_.get(), std::max(width, kLeastWindowWidth),
+                    std::max(height, kLeastWindowHeight));
 }
 
 double Display::FrameMs() const {

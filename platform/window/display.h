@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/pc/render.h"
 
@@ -17,6 +18,10 @@ namespace zumbrix::platform::window {
 // Where the picture goes in an output of `width` x `height` pixels: the
 // largest 4:3 rectangle, centred.
 SDL_Rect PictureRect(int width, int height);
+
+// The smallest the window may be made: the picture at one output pixel a
+// pixel across.
+inline constexpr int kLeastWindowWidth = kScreenWidth, kLeastWindowHeight = kShownHeight;
 
 class Display {
   struct Key {
@@ -36,9 +41,24 @@ class Display {
   // picture must be drawn again.
   void NeedRepaint() { repaint_ = true; }
   bool NeedsRepaint() const { return repaint_; }
-  // Draws the picture shown last again.
+  // Draws the picture shown last again, with the notices over it.
   void Repaint();
-  void ToggleFullScreen();
+
+  // The notices drawn over the picture from now on, oldest first: each a
+  // band of the character ROM's glyphs, light on dark in a light frame,
+  // centred near the picture's bottom and scaled with it.
+  void SetNotices(const std::vector<std::string>& notices);
+
+  // Full screen and back. Where a window manager does full screen, it is
+  // asked to; on an X display without one, the window itself is made to
+  // cover the display, and put back where it was. False, with the window as
+  // it was, when the display cannot do it.
+  bool ToggleFullScreen();
+  bool FullScreen() const;
+  // The window's size changed to `width` x `height`: a size below the least
+  // is put back up to it (a window manager keeps to the least size itself,
+  // an X display without one does not).
+  void SizeChanged(int width, int height);
 
   // The display's refresh interval.
   double FrameMs() const;
@@ -55,11 +75,20 @@ class Display {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
   };
 
-  // The renderer goes before its window, the texture before its renderer.
+  void DrawNotices(const SDL_Rect& picture);
+
+  // The renderer goes before its window, the textures before their renderer.
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  // The notices' bands, one under the other, each as wide as its text needs.
+  std::unique_ptr<SDL_Texture, TextureDeleter> notices_;
+  std::vector<int> noticeWidths_;
   bool repaint_ = true;
+  // Full screen done by the window itself (no window manager): where it
+  // was before.
+  bool covering_ = false;
+  SDL_Rect windowed_{};
 };
 
 }  // namespace zumbrix::platform::window

@@ -43,6 +43,12 @@ constexpr int kPollsPerFrame = 64;
 // tones is busy playing them: frames are then taken in its waits too.
 constexpr double kBusyMs = 100.0;
 
+// The window's own notices, and how many show at once (a new one takes the
+// place of the oldest).
+constexpr std::string_view kFullScreenKey = "Full screen: Alt+Enter";
+constexpr std::string_view kNoFullScreen = "Full screen is not available here";
+constexpr std::size_t kMostNotices = 3;
+
 // The stop request of SIGINT, SIGTERM or SIGHUP. A signal handler can reach nothing
 // but process-wide state; the host reads the flag at its next call.
 std::atomic<int> stopSignal{0};
@@ -223,7 +229,73 @@ class WindowHost final : public Host {
     if (audio_) audio_->Bell(NowMs());
   }
 
+  void ShowForAMoment() override {
+    StopIfAsked();
+    Frame(NowMs());
+    const double until = NowMs() + kMomentMs;
+    for (;;) {
+      StopIfAsked();
+      const double now = NowMs();
+      if (now >= until) return;
+      Pump();
+      StopIfAsked();
+      TypeKeys();
+      if (now >= nextFrameMs_) {
+        Frame(now);
+      } else if (display_.NeedsRepaint()) {
+        display_.Repaint();
+      }
+      const double left = std::min(until, nextFrameMs_) - NowMs();
+      if (left >= 1.0) {
+        WaitForEvents(static_cast<int>(left));
+      } else if (left > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+      }
+    }
+  }
+
+  void Notice(std::string_view text) override {
+    Host::Notice(text);
+    if (notices_.size() == kMostNotices) notices_.erase(notices_.begin());
+    notices_.push_back({std::string(text), std::nullopt});
+    ShowNotices();
+  }
+
  private:
+  // A notice on the screen, until its time is up once it has shown.
+  struct ShownNotice {
+    std::string text;
+    std::optional<double> untilMs;
+  };
+
+  void ShowNotices() {
+    std::vector<std::string> texts;
+    for (const ShownNotice& notice : notices_) texts.push_back(notice.text);
+    display_.SetNotices(texts);
+  }
+
+  // Notices whose time is up go; those that show from now on get theirs.
+  void KeepNotices(double now) {
+    const auto over = [now](const ShownNotice& n) { return n.untilMs && *n.untilMs <= now; };
+    if (std::erase_if(notices_, over) > 0) ShowNotices();
+  }
+  void NoticesShown(double now) {
+    for (ShownNotice& notice : notices_)
+      if (!notice.untilMs) notice.untilMs = now + kNoticeMs;
+  }
+
+  void ToggleFullScreen() {
+    if (!display_.ToggleFullScreen()) Notice(kNoFullScreen);
+  }
+
+  // Told once a run: the window can fill the screen without its frame.
+  void Maximised() {
+    display_.NeedRepaint();
+    if (toldFullScreen_) return;
+    toldFullScreen_ = true;
+    Notice(kFullScreenKey);
+  }
+
   void StopIfAsked() {
     if (closed_ || stopSignal.load(std::memory_order_relaxed) != 0) throw RunStopped{0, true};
   }
@@ -238,7 +310,7 @@ class WindowHost final : public Host {
     switch (event.type) {
       case SDL_KEYDOWN:
         if (feed_.KeyDown(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod))
-          display_.ToggleFullScreen();
+          ToggleFullScreen();
         return;
       case SDL_TEXTINPUT:
         feed_.Text(event.text.text);
@@ -255,11 +327,15 @@ class WindowHost final : public Host {
             frameMs_ = display_.FrameMs();
             display_.NeedRepaint();
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            display_.SizeChanged(event.window.data1, event.window.data2);
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            Maximised();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:
             display_.NeedRepaint();
             break;
@@ -284,6 +360,7 @@ class WindowHost final : public Host {
   }
 
   void Frame(double now) {
+    KeepNotices(now);
     // Rendering is skipped while nothing it reads has changed, and a picture
     // goes to the window only when it differs from the one there.
     const Adapter& adapter = machine_->adapter();
@@ -301,6 +378,7 @@ class WindowHost final : public Host {
       }
     }
     if (display_.NeedsRepaint()) display_.Repaint();
+    NoticesShown(now);
     keyTaken_ = false;
     framePolls_ = 0;
     if (now >= nextFrameMs_) {
@@ -345,6 +423,8 @@ class WindowHost final : public Host {
   int framePolls_ = 0;
   bool keyTaken_ = false;
   bool closed_ = false;
+  std::vector<ShownNotice> notices_;
+  bool toldFullScreen_ = false;
 };
 
 void CannotOpen(std::ostream& errors, const std::string& reason) {
