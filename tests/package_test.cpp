@@ -154,8 +154,9 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
   ASSERT_NO_FATAL_FAILURE(Install());
   for (const char* file :
        {"usr/bin/zumbrix", "usr/libexec/zumbrix/zumbrix-window",
-        "usr/libexec/zumbrix/zumbrix-convert", "usr/share/zumbrix/ZUMB.001",
-        "usr/share/man/man1/zumbrix.1.gz", "usr/share/applications/zumbrix.desktop",
+        "usr/libexec/zumbrix/zumbrix-convert", "usr/libexec/zumbrix/zumbrix-terminal",
+        "usr/share/zumbrix/ZUMB.001", "usr/share/man/man1/zumbrix.1.gz",
+        "usr/share/applications/zumbrix.desktop",
         "usr/share/icons/hicolor/scalable/apps/zumbrix.svg", "usr/share/mime/packages/zumbrix.xml",
         "usr/share/thumbnailers/zumbrix.thumbnailer", "usr/share/doc/zumbrix/copyright",
         "usr/share/doc/zumbrix/changelog.gz"})
@@ -178,6 +179,14 @@ TEST_F(Package, InstallsRunsAndIsRemoved) {
                                         " --headless --keys ' ' --at-end '{text screen.txt}'");
   EXPECT_EQ(menu.status, 0) << menu.output;
   EXPECT_NE(Slurp(elsewhere / "screen.txt").find("-*- Main Menu -*-"), std::string::npos);
+  // The shell runs on its terminal, the installed one.
+  const CommandResult shell =
+      RunCommand("cd " + Quoted(elsewhere) + " && SHELL=/bin/sh " + program +
+                 " --headless --keys ' {Up}{Right}{Enter}echo it{Space}runs{Enter}exit{Enter}'"
+                 " --at-end '{text shell.txt}'");
+  EXPECT_EQ(shell.status, 0) << shell.output;
+  EXPECT_NE(Slurp(elsewhere / "shell.txt").find("\nit runs "), std::string::npos)
+      << Slurp(elsewhere / "shell.txt");
 
   // It hands a conversion to its conversion program where it was installed:
   // a PBM, all ink, becomes a picture file, all background.

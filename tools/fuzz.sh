@@ -9,7 +9,7 @@ build=$top/build/fuzz
 seconds=${1:-600}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(script picture_load dos_names editor image_read)
+((${#targets[@]})) || targets=(script picture_load dos_names editor image_read terminal)
 "$top/tools/setup.sh" "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZUMBRIX_FUZZ=ON
 mkdir -p "$build/fuzz/tmp"

@@ -17,6 +17,7 @@
 #include "platform/files/png.h"
 #include "platform/files/trace_output.h"
 #include "platform/headless/script.h"
+#include "platform/outside/user_shell.h"
 #include "platform/pc/render.h"
 #include "platform/pc/speaker.h"
 #include "platform/process/stop_signals.h"
@@ -283,6 +284,13 @@ class HangWatchdog {
   std::thread thread_;
 };
 
+// What a give-up that leaves without unwinding the program ends at once: the
+// machine's programs outside and its unfinished files, and the user's shell.
+void GiveUpEverything() {
+  GiveUpAtOnce();
+  EndUserShellNow();
+}
+
 bool DirectivesOnly(const std::vector<Step>& steps) {
   for (const Step& s : steps)
     if (std::holds_alternative<TypeKey>(s) || std::holds_alternative<TypeAhead>(s)) return false;
@@ -292,7 +300,8 @@ bool DirectivesOnly(const std::vector<Step>& steps) {
 }  // namespace
 
 int RunHeadless(const Options& options, const Program& program, std::ostream& errors) {
-  StopSignals signals(GiveUpAtOnce);
+  // A shell that holds the run lets go at the signal itself.
+  StopSignals signals(GiveUpEverything, StopWaitingForUserShell);
   std::vector<Step> atEnd;
   try {
     CheckScript(options.keys);
@@ -326,7 +335,7 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
   {
     HangWatchdog watchdog(host, options.hangSeconds, [&] {
       // Nothing of ours is left running or half written.
-      GiveUpAtOnce();
+      GiveUpEverything();
       const bool traced = host.EndHung();
       std::fflush(stdout);
       std::_Exit(traced && traceOutput.Close(errors) ? 3 : 2);

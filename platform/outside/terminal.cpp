@@ -2,12 +2,12 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/render.h"
-#include "platform/pc/text_cells.h"
 
 namespace zumbrix::platform {
 
@@ -131,7 +131,7 @@ struct Terminal::Callbacks {
     return 1;
   }
   static void Output(const char* bytes, std::size_t length, void* user) {
-    static_cast<Terminal*>(user)->output_.append(bytes, length);
+    static_cast<Terminal*>(user)->Queue(std::string_view(bytes, length));
   }
   static constexpr VTermScreenCallbacks kScreen = {
       .damage = nullptr,
@@ -162,8 +162,28 @@ Terminal::Terminal(int rows, int columns)
 
 Terminal::~Terminal() = default;
 
+// Hands the cleaned bytes to libvterm, and carries out a repeat as xterm
+// does: the character printed again as text, at most a screenful of times
+// (more would show no more).
+struct Terminal::Feeder final : SequenceCleaner::Sink {
+  Feeder(VTerm* vt, int cells) : vt(vt), cells(cells) {}
+  void Emit(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  void Repeat(std::string_view glyph, int count) override {
+    std::string copies;
+    for (int i = 0; i < std::min(count, cells); ++i) copies += glyph;
+    Emit(copies);
+  }
+  VTerm* vt;
+  int cells;
+};
+
 void Terminal::Write(std::string_view bytes) {
-  vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+  Feeder feeder(vt_.get(), rows_ * columns_);
+  cleaner_.Feed(bytes, feeder);
+}
+
+void Terminal::Queue(std::string_view bytes) {
+  if (output_.size() + bytes.size() <= kMostAnswerBytes) output_ += bytes;
 }
 
 void Terminal::Key(const std::string& key) {
@@ -185,7 +205,8 @@ void Terminal::Key(const std::string& key) {
   for (const CharacterKey& k : kCharacterKeys)
     if (k.code == code) return vterm_keyboard_key(vt, k.key, VTERM_MOD_NONE);
   if (code < 32 || code == 127) {
-    output_.push_back(static_cast<char>(code));
+    const char ch = static_cast<char>(code);
+    Queue(std::string_view(&ch, 1));
     return;
   }
   vterm_keyboard_unichar(vt, static_cast<std::uint32_t>(kCp437ToUnicode[code]), VTERM_MOD_NONE);
@@ -203,32 +224,27 @@ int Terminal::TakeBells() {
   return bells;
 }
 
-void Terminal::Draw(Adapter& adapter) const {
+TerminalScreen Terminal::Screen() const {
   const VTermScreen* screen = vterm_obtain_screen(vt_.get());
-  const int columns = TextColumns(adapter);
-  for (int row = 0; row < rows_ && row < kTextRows; ++row) {
-    for (int column = 0; column < columns_ && column < columns; ++column) {
+  TerminalScreen shown;
+  shown.rows = rows_;
+  shown.columns = columns_;
+  shown.cells.reserve(2 * static_cast<std::size_t>(rows_ * columns_));
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-      const unsigned char ch = Character(cell);
-      if (adapter.mode == 0) {
-        const int at = (row * columns + column) * 2;
-        adapter.memory[at] = ch;
-        adapter.memory[at + 1] = Attribute(screen, cell);
-      } else {
-        DrawGlyphCell(adapter, row + 1, column + 1, ch, 3);
-      }
+      shown.cells.push_back(Character(cell));
+      shown.cells.push_back(Attribute(screen, cell));
     }
   }
   VTermPos cursor{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &cursor);
-  adapter.row = cursor.row + 1;
-  adapter.column = cursor.col + 1;
-  adapter.cursorVisible = cursorVisible_;
-  if (blockCursor_) {
-    adapter.cursorFirst = *blockCursor_ ? 0 : 6;
-    adapter.cursorLast = 7;
-  }
+  shown.cursorRow = std::clamp(cursor.row, 0, rows_ - 1);
+  shown.cursorColumn = std::clamp(cursor.col, 0, columns_ - 1);
+  shown.cursorVisible = cursorVisible_;
+  shown.blockCursor = blockCursor_;
+  return shown;
 }
 
 }  // namespace zumbrix::platform

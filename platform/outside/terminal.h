@@ -1,7 +1,10 @@
-// A terminal on the adapter's screen: what a program writes to it, UTF-8 and
+// A terminal for the adapter's screen: what a program writes to it, UTF-8 and
 // the escape sequences of an xterm, kept as rows of cells with their colours,
-// and shown in the adapter's text cells with the cursor; and the keys of the
-// keyboard buffer turned into the bytes such a program reads.
+// and given as the adapter's text cells with the cursor; and the keys of the
+// keyboard buffer turned into the bytes such a program reads. It runs in the
+// terminal's own process (terminal_process.h), never in the editor's: what a
+// program writes goes through the sequence cleaner (sequence_cleaner.h) to
+// libvterm, whose faults may still crash or hang that process.
 #pragma once
 
 #include <memory>
@@ -9,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/adapter.h"
+#include "platform/outside/sequence_cleaner.h"
+#include "platform/outside/terminal_screen.h"
 
 struct VTerm;
 
@@ -31,26 +35,28 @@ class Terminal {
   void Key(const std::string& key);
 
   // The bytes queued for the program to read: the keys typed, and the
-  // terminal's answers to what the program asked of it.
+  // terminal's answers to what the program asked of it, at most
+  // kMostAnswerBytes (answers past them are dropped whole).
   std::string TakeOutput();
 
-  // Shows the terminal's cells on the screen: on the text screen the
-  // characters in the nearest of its 16 colours, on a graphics screen the
-  // glyphs alone. The text position and the cursor's visibility follow the
-  // terminal's; the cursor keeps the shape it had unless the program asked
-  // for a block or an underline.
-  void Draw(Adapter& adapter) const;
+  // The terminal's cells as the adapter shows them: each character of code
+  // page 437 in the nearest of the adapter's 16 colours.
+  TerminalScreen Screen() const;
 
   // Times the program rang the bell since the last call.
   int TakeBells();
 
  private:
   struct Callbacks;
+  struct Feeder;
   struct Deleter {
     void operator()(VTerm* vt) const;
   };
 
+  void Queue(std::string_view bytes);
+
   std::unique_ptr<VTerm, Deleter> vt_;
+  SequenceCleaner cleaner_;
   int rows_;
   int columns_;
   std::string output_;    // what the terminal answers, until taken

@@ -16,6 +16,7 @@ namespace {
 // A signal handler reaches nothing but process-wide state.
 std::atomic<int> asked{0};
 std::atomic<bool> seen{false};
+std::atomic<void (*)() noexcept> atSignal{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
@@ -23,15 +24,18 @@ constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 extern "C" void OnStopSignal(int signal) {
   int none = 0;
   asked.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+  if (const auto told = atSignal.load(std::memory_order_relaxed)) told();
 }
 
 std::array<struct sigaction, kStopSignals.size()> oldActions;
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void()> giveUp) : giveUp_(std::move(giveUp)) {
+StopSignals::StopSignals(std::function<void()> giveUp, void (*told)() noexcept)
+    : giveUp_(std::move(giveUp)) {
   asked.store(0);
   seen.store(false);
+  atSignal.store(told);
   struct sigaction action {};
   action.sa_handler = &OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -28,8 +28,10 @@ class StopSignals {
   // Installs the handlers for the object's life and puts the old ones back
   // after, unless a signal stopped the run: the process is then on its way
   // out, and a later signal still only asks. `giveUp` is what the last
-  // resort does before the process ends.
-  explicit StopSignals(std::function<void()> giveUp);
+  // resort does before the process ends; `atSignal`, when given, is called
+  // in the handler itself at each signal, and so must be safe there (it
+  // tells a program outside that holds the run to let go).
+  explicit StopSignals(std::function<void()> giveUp, void (*atSignal)() noexcept = nullptr);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

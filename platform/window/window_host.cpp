@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files/trace_output.h"
+#include "platform/outside/user_shell.h"
 #include "platform/pc/render.h"
 #include "platform/process/stop_signals.h"
 #include "platform/window/display.h"
@@ -400,6 +401,13 @@ class WindowHost final : public Host {
   bool toldFullScreen_ = false;
 };
 
+// What the last resort of a stop ends at once: the machine's programs
+// outside and its unfinished files, and the user's shell.
+void GiveUpEverything() {
+  GiveUpAtOnce();
+  EndUserShellNow();
+}
+
 void CannotOpen(std::ostream& errors, const std::string& reason) {
   errors << "zumbrix: cannot open a window (" << reason
          << "); use --headless to run without a display\n";
@@ -410,7 +418,7 @@ void CannotOpen(std::ostream& errors, const std::string& reason) {
 int RunWindow(const Options& options, const Program& program, std::ostream& errors) {
   // Before the window shows: a stop asked for as soon as it can be seen is
   // taken at the program's first call, not as a kill.
-  StopSignals signals(GiveUpAtOnce);
+  StopSignals signals(GiveUpEverything, StopWaitingForUserShell);
   SdlVideo video;
   if (!video.ok()) {
     CannotOpen(errors, SDL_GetError());
