@@ -34,7 +34,7 @@ void StopWaitingForUserShell() noexcept;
 
 // Kills (SIGKILL) at once the shell that runs, everything of its session and
 // its terminal's process, without waiting for them: for a host that leaves
-// without unwinding (std::_Exit after a hang, a second signal).
+// without unwinding (std::_Exit after a hang, the last resort of a stop).
 void EndUserShellNow() noexcept;
 
 // The shell that runs: $SHELL when it is set and not empty (a name without a
