@@ -1,6 +1,7 @@
 #include "platform/dos/disk.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "platform/dos/dos_text.h"
+#include "platform/files/portable.h"
 #include "platform/files/whole_file.h"
 
 namespace zumbrix::platform {
@@ -130,12 +132,12 @@ struct ShortParts {
   bool fits = false;  // the host name already is a valid 8.3 name (in any case)
 };
 
-ShortParts SplitShort(const std::string& hostName) {
+ShortParts SplitShort(std::string_view hostName) {
   ShortParts parts;
   const auto dot = hostName.rfind('.');
-  const bool hasDot = dot != std::string::npos;
-  const std::string base = hasDot ? hostName.substr(0, dot) : hostName;
-  const std::string extension = hasDot ? hostName.substr(dot + 1) : std::string();
+  const bool hasDot = dot != std::string_view::npos;
+  const std::string_view base = hasDot ? hostName.substr(0, dot) : hostName;
+  const std::string_view extension = hasDot ? hostName.substr(dot + 1) : std::string_view();
 
   const bool cleanChars = std::all_of(hostName.begin(), hostName.end(),
                                       [](char c) { return IsShortNameChar(c) || c == '.'; });
@@ -248,8 +250,7 @@ std::optional<Seen> SeenEntry(const Bounds& bounds, fs::path entry,
 
 // One entry of a host folder with the short name DOS shows for it.
 struct HostEntry {
-  std::string hostName;
-  fs::path path;
+  std::string_view hostName;  // the folder read's own
   Seen seen;
   DirEntry entry;  // its short name; its size and time only once asked for (Details)
 };
@@ -298,7 +299,7 @@ class FolderRead {
     }
     const auto found = byShortName_.find(wanted);
     if (found == byShortName_.end()) return std::nullopt;
-    return listing_->at(found->second).path;
+    return folder_ / std::string(listing_->at(found->second).hostName);
   }
 
   // Whether the folder holds an entry of the name in any letter case, seen
@@ -314,18 +315,22 @@ class FolderRead {
   std::vector<HostEntry>& Listing() {
     if (listing_) return *listing_;
     std::vector<std::pair<const RawEntry*, Seen>> seen;
+    seen.reserve(raw_.size());
     for (const RawEntry& raw : raw_)
       if (auto place = SeenOf(raw)) seen.emplace_back(&raw, std::move(*place));
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-      const RawEntry &ra = *a.first, &rb = *b.first;
+    // Sorted by their names, each place moved once.
+    std::vector<std::size_t> order(seen.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const RawEntry &ra = *seen[a].first, &rb = *seen[b].first;
       return ra.upper != rb.upper ? ra.upper < rb.upper : ra.hostName < rb.hostName;
     });
     std::vector<HostEntry>& entries = listing_.emplace();
     entries.reserve(seen.size());
-    for (auto& [raw, place] : seen) {
+    for (const std::size_t i : order) {
+      auto& [raw, place] = seen[i];
       HostEntry& host = entries.emplace_back();
       host.hostName = raw->hostName;
-      host.path = folder_ / raw->hostName;
       host.entry.directory = place.directory;
       host.seen = std::move(place);
     }
@@ -335,12 +340,11 @@ class FolderRead {
 
   // Fills in an entry's size and time, as "dir" shows them.
   static void Details(HostEntry& host) {
-    std::error_code error;
-    if (!host.seen.directory) {
-      host.entry.size = fs::file_size(host.seen.place, error);
-      if (error) host.entry.size = 0;
-    }
-    host.entry.modified = fs::last_write_time(host.seen.place, error);
+    // One look at the file for both.
+    struct stat status {};
+    if (::stat(host.seen.place.c_str(), &status) != 0) return;
+    if (!host.seen.directory) host.entry.size = static_cast<std::uintmax_t>(status.st_size);
+    host.entry.modified = SystemToFileTime(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
   }
 
  private:
@@ -374,7 +378,9 @@ class FolderRead {
   // the names themselves.
   static void NameShortly(std::vector<HostEntry>& entries) {
     std::unordered_set<std::string> taken;
+    taken.reserve(entries.size());
     std::vector<ShortParts> parts;
+    parts.reserve(entries.size());
     std::vector<bool> named(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       parts.push_back(SplitShort(entries[i].hostName));
@@ -693,7 +699,7 @@ std::string Disk::DosNameOf(const fs::path& hostPath) const {
     if (!name.empty()) name += '\\';
     name += entry->entry.name;
     if (!entry->entry.extension.empty()) name += "." + entry->entry.extension;
-    folder = entry->path;
+    folder = entry->seen.place;
   }
   return name;
 }
@@ -722,7 +728,7 @@ DosError Disk::ReadEntry(const DirEntry& entry, std::vector<std::uint8_t>& bytes
   // A place in the drive is never a link (a link's is where it ends), and
   // what is put there meanwhile is not followed.
   RegularFile file;
-  if (const int error = file.Open(entry.place, false)) return ErrorOfErrno(error, false);
+  if (const int error = file.OpenListed(entry.place)) return ErrorOfErrno(error, false);
   if (size) *size = file.Size();
   if (const int error = file.Read(most, bytes)) return ErrorOfErrno(error, false);
   return kNone;
@@ -751,8 +757,8 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
     const auto entry = onDrive ? onDrive : FolderRead(none, resources_).Find(name);
     const auto seen = entry ? SeenEntry(onDrive ? bounds : none, *entry) : std::nullopt;
     if (!seen || seen->directory) return listed;
-    HostEntry host{entry->filename().string(), *entry, *seen,
-                   ShortName(entry->filename().string())};
+    const std::string hostName = entry->filename().string();
+    HostEntry host{hostName, *seen, ShortName(hostName)};
     FolderRead::Details(host);
     host.entry.place = seen->place;
     listed.push_back(std::move(host.entry));
@@ -795,7 +801,8 @@ std::vector<DirEntry> Disk::List(std::string_view pattern) const {
         !wildcards && !parsed.last.empty() && SameIgnoringCase(host.hostName, parsed.last);
     if (!literal && !MatchesTemplate(matcher, host.entry)) continue;
     FolderRead::Details(host);
-    host.entry.place = host.seen.place;
+    // The listing is not looked at again: its places go with the entries.
+    host.entry.place = std::move(host.seen.place);
     listed.push_back(std::move(host.entry));
   }
   return listed;

@@ -123,6 +123,17 @@ std::chrono::system_clock::time_point FileTimeToSystem(std::filesystem::file_tim
 #endif
 }
 
+std::filesystem::file_time_type SystemToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  const auto since = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This library's file clock counts from the system clock's epoch.
+  return std::filesystem::file_time_type(
+      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(since));
+#else
+  return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since));
+#endif
+}
+
 bool RenameWithoutReplacing(const char* from, const char* to) {
 #if defined(RENAME_NOREPLACE)
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;

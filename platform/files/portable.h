@@ -28,6 +28,9 @@ std::uint32_t FloatBits(float value);
 
 // A file's time on the system clock.
 std::chrono::system_clock::time_point FileTimeToSystem(std::filesystem::file_time_type time);
+// The other way: a time of the system clock (seconds and nanoseconds since
+// its epoch, as stat gives a file's) as a file's time.
+std::filesystem::file_time_type SystemToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Renames `from` to `to` unless a file of that name is there; false, with
 // errno (EEXIST when the name is taken), when it is not done.

@@ -220,6 +220,15 @@ int RegularFile::Open(const std::filesystem::path& path, bool followLink) {
   if (S_ISLNK(status.st_mode)) return ELOOP;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   if (!S_ISREG(status.st_mode)) return EINVAL;
+  return OpenAndCheck(path, followLink);
+}
+
+int RegularFile::OpenListed(const std::filesystem::path& path) {
+  return OpenAndCheck(path, false);
+}
+
+int RegularFile::OpenAndCheck(const std::filesystem::path& path, bool followLink) {
+  struct stat status {};
   const int fd =
       ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) return errno;

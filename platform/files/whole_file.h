@@ -73,6 +73,10 @@ class RegularFile {
   // that is not a regular file. Without `followLink`, a link in the file's
   // place is not followed (ELOOP).
   int Open(const std::filesystem::path& path, bool followLink = true);
+  // The same for a file a listing has just seen as a regular file (by the
+  // folder's own word): it is not looked at again before it is opened, only
+  // after; a link in its place is not followed.
+  int OpenListed(const std::filesystem::path& path);
   // The file's size when it was opened.
   std::uintmax_t Size() const { return size_; }
   // Reads from the start up to `most` bytes, fewer when the file is shorter.
@@ -80,6 +84,8 @@ class RegularFile {
   int Read(std::size_t most, std::vector<std::uint8_t>& bytes) const;
 
  private:
+  int OpenAndCheck(const std::filesystem::path& path, bool followLink);
+
   int fd_ = -1;
   std::uintmax_t size_ = 0;
 };
