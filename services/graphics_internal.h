@@ -28,7 +28,8 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && \
     !defined(ZUMBRIX_THREAD_SANITIZER)
-#define ZUMBRIX_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define ZUMBRIX_HOT_LOOP \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define ZUMBRIX_HOT_LOOP
 #endif
