@@ -44,21 +44,35 @@ typedef std::uint8_t WholeRowTail __attribute__((vector_size(16)));
 typedef std::uint16_t TailLanes __attribute__((vector_size(16)));
 constexpr int kTail = 16;
 
-// The 16-bit lanes of each step.
+// The 16-bit lanes of each step, and its 64-bit words.
+typedef std::uint64_t ChunkWords __attribute__((vector_size(32)));
+typedef std::uint64_t WideWords __attribute__((vector_size(64)));
+typedef std::uint64_t TailWords __attribute__((vector_size(16)));
 template <typename V>
 struct LanesOf;
 template <>
 struct LanesOf<Chunk> {
   using type = Lanes;
+  using words = ChunkWords;
 };
 template <>
 struct LanesOf<Wide> {
   using type = WideLanes;
+  using words = WideWords;
 };
 template <>
 struct LanesOf<WholeRowTail> {
   using type = TailLanes;
+  using words = TailWords;
 };
+
+// A step of one byte all along: made from words, which every build
+// broadcasts in a few instructions.
+template <typename V>
+[[gnu::always_inline]] inline void Broadcast(V& v, std::uint8_t b) {
+  using W = typename LanesOf<V>::words;
+  v = (V)(W{} + Repeated(b));
+}
 
 template <typename V>
 [[gnu::always_inline]] inline void Load(V& v, const std::uint8_t* p) {
@@ -67,6 +81,17 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline void Store(std::uint8_t* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// The first n bytes of a step's mask set, the others clear.
+constexpr auto kSetThenClear = [] {
+  std::array<std::uint8_t, 2 * kWide> bytes{};
+  for (int k = 0; k < kWide; ++k) bytes[k] = 0xFF;
+  return bytes;
+}();
+template <std::size_t N>
+[[gnu::always_inline]] inline void FirstBytes(std::array<std::uint8_t, N>& mask, int n) {
+  std::memcpy(mask.data(), kSetThenClear.data() + kWide - n, N);
 }
 
 // out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for every byte j of a step:
@@ -87,7 +112,10 @@ class Shift {
     Load(before, p - 1);
     // On 16-bit lanes each byte's shifted-out bits land in its neighbour;
     // the masks take them out again.
-    out = ((V)((L)here >> s_) & (V{} + low_)) | ((V)((L)before << (8 - s_)) & (V{} + high_));
+    V low, high;
+    Broadcast(low, low_);
+    Broadcast(high, high_);
+    out = ((V)((L)here >> s_) & low) | ((V)((L)before << (8 - s_)) & high);
   }
 
  private:
@@ -161,7 +189,6 @@ constexpr std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts{
 
 namespace {
 
-typedef std::uint64_t WideWords __attribute__((vector_size(64)));
 template <std::size_t... I>
 [[gnu::always_inline]] inline void SwapWords(Wide& v, std::index_sequence<I...>) {
   v = __builtin_shufflevector(v, v, ((I & ~7u) | (7 - (I & 7)))...);
@@ -180,7 +207,7 @@ template <std::size_t... I>
 // of more than 64 bytes a step of 16 after it. No step reaches 80 bytes past
 // the row's first byte, where the next row of the field starts: a read there
 // just after the write would wait for it.
-template <int Action, bool WithTail>
+template <int Action, bool WithTail, bool Wide512>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
                                                int height, const BlockSource& source, int n) {
   const int s = x & 7;
@@ -188,24 +215,27 @@ template <int Action, bool WithTail>
   const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
     if (s == 0) {
       Load(v, p);
-    } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v)>, Wide>) {
+    } else if constexpr (Wide512 && std::is_same_v<std::remove_cvref_t<decltype(v)>, Wide>) {
       ShiftWideRight(v, p, s);
     } else {
       shift.Right(v, p);
     }
   };
-  constexpr std::uint8_t kAll = 0xFF;
   const std::uint8_t lastBits = BitsTo(x + width - 1);
-  Wide firstMask{};
-  WholeRowTail tailMask{};
-  for (int k = 0; k < std::min(n, kWide); ++k) firstMask[k] = kAll;
-  firstMask[0] = BitsFrom(x);
+  std::array<std::uint8_t, kWide> first;
+  std::array<std::uint8_t, kTail> tail;
+  FirstBytes(first, std::min(n, kWide));
+  first[0] = BitsFrom(x);
   if constexpr (WithTail) {
-    for (int k = 0; k < n - kWide; ++k) tailMask[k] = kAll;
-    tailMask[n - kWide - 1] = lastBits;
+    FirstBytes(tail, n - kWide);
+    tail[n - kWide - 1] = lastBits;
   } else {
-    firstMask[n - 1] &= lastBits;
+    first[n - 1] &= lastBits;
   }
+  Wide firstMask;
+  WholeRowTail tailMask;
+  Load(firstMask, first.data());
+  Load(tailMask, tail.data());
   // On the byte grid, the first step of a row that goes on takes the whole
   // step: COPY and INVERT then need not read the screen there.
   const bool wholeFirst = WithTail && s == 0;
@@ -238,10 +268,12 @@ template <int Action>
   const int s = x & 7;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
   const Shift shift(s == 0 ? 1 : s);
-  Chunk mask{};
-  for (int k = 0; k < n; ++k) mask[k] = 0xFF;
-  mask[0] &= BitsFrom(x);
-  mask[n - 1] &= BitsTo(x + width - 1);
+  std::array<std::uint8_t, kChunk> bytes;
+  FirstBytes(bytes, n);
+  bytes[0] &= BitsFrom(x);
+  bytes[n - 1] &= BitsTo(x + width - 1);
+  Chunk mask;
+  Load(mask, bytes.data());
   ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
     Chunk screen, block;
     Load(screen, dst);
@@ -262,7 +294,7 @@ template <int Action>
 // steps that take the end of one row and the start of the next blend reads
 // of the two. Rows before the first such boundary and after the last go in
 // twos or alone, in steps that keep to the same boundaries.
-template <typename Lone, typename Pair, typename Four>
+template <bool Fours, typename Lone, typename Pair, typename Four>
 [[gnu::always_inline]] inline void ForEachWholeRowByField(int y, int height, Lone&& lone,
                                                           Pair&& pair, Four&& four) {
   for (int first = 0; first < 2 && first < height; ++first) {
@@ -271,11 +303,13 @@ template <typename Lone, typename Pair, typename Four>
       lone(r);
       r += 2;
     }
-    if (r + 2 < height && ((y + r) >> 1) & 2) {
-      pair(r);
-      r += 4;
+    if constexpr (Fours) {
+      if (r + 2 < height && ((y + r) >> 1) & 2) {
+        pair(r);
+        r += 4;
+      }
+      for (; r + 6 < height; r += 8) four(r);
     }
-    for (; r + 6 < height; r += 8) four(r);
     for (; r + 2 < height; r += 4) pair(r);
     if (r < height) lone(r);
   }
@@ -314,7 +348,7 @@ template <int Action, typename V>
   Store(dst, screen);
 }
 
-template <int Action>
+template <int Action, bool Wide512>
 [[gnu::always_inline]] inline void PutWholeRows(std::uint8_t* memory, int y, int height,
                                                 const std::uint8_t* bytes) {
   constexpr int kHalf = kChunk / 2;
@@ -371,24 +405,25 @@ template <int Action>
     PutChunk<Action>(dst + 3 * kWide, b3);
     PutChunk<Action>(dst + 4 * kWide, b4);
   };
-  ForEachWholeRowByField(y, height, lone, pair, four);
+  ForEachWholeRowByField<Wide512>(y, height, lone, pair, four);
 }
 
-template <int Action>
+template <int Action, bool Wide512>
 [[gnu::always_inline]] inline void PutRows(std::uint8_t* memory, int x, int y, int width,
                                            int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
   if (x == 0 && width == platform::kScreenWidth) {
-    PutWholeRows<Action>(memory, y, height, bytes);
+    PutWholeRows<Action, Wide512>(memory, y, height, bytes);
   } else if (n <= kChunk) {
     PutShortRows<Action>(memory, x, y, width, height,
                          BlockSource(bytes, rowBytes, height, kChunk, readable));
   } else {
     // The reads reach to the end of the last step.
     const BlockSource source(bytes, rowBytes, height, n <= kWide ? kWide : kWide + kTail, readable);
-    if (n <= kWide) return PutWideRows<Action, false>(memory, x, y, width, height, source, n);
-    PutWideRows<Action, true>(memory, x, y, width, height, source, n);
+    if (n <= kWide)
+      return PutWideRows<Action, false, Wide512>(memory, x, y, width, height, source, n);
+    PutWideRows<Action, true, Wide512>(memory, x, y, width, height, source, n);
   }
 }
 
@@ -583,35 +618,61 @@ template <bool Blend1, bool Blend2, bool Blend4>
   }
 }
 
-ZUMBRIX_HOT_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
-                           std::uint8_t* out) {
+// The entry points, for each size of vector.
+template <bool Wide512>
+[[gnu::always_inline]] inline void PutWideAs(std::uint8_t* memory, int x, int y, int width,
+                                             int height, const std::uint8_t* bytes, int readable,
+                                             BlockAction action) {
+  switch (action) {
+    case kOr:
+      return PutRows<kOr, Wide512>(memory, x, y, width, height, bytes, readable);
+    case kAnd:
+      return PutRows<kAnd, Wide512>(memory, x, y, width, height, bytes, readable);
+    case kInvert:
+      return PutRows<kInvert, Wide512>(memory, x, y, width, height, bytes, readable);
+    case kCopy:
+      return PutRows<kCopy, Wide512>(memory, x, y, width, height, bytes, readable);
+    default:
+      return PutRows<kXor, Wide512>(memory, x, y, width, height, bytes, readable);
+  }
+}
+
+ZUMBRIX_NARROW_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
+                              std::uint8_t* out) {
   ReadRows(a.memory.data(), x, y, width, height, out);
 }
 
-ZUMBRIX_HOT_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
-                              const std::uint8_t* bytes, int readable, BlockAction action) {
-  switch (action) {
-    case kOr:
-      return PutRows<kOr>(memory, x, y, width, height, bytes, readable);
-    case kAnd:
-      return PutRows<kAnd>(memory, x, y, width, height, bytes, readable);
-    case kInvert:
-      return PutRows<kInvert>(memory, x, y, width, height, bytes, readable);
-    case kCopy:
-      return PutRows<kCopy>(memory, x, y, width, height, bytes, readable);
-    default:
-      return PutRows<kXor>(memory, x, y, width, height, bytes, readable);
-  }
+ZUMBRIX_NARROW_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
+                                 const std::uint8_t* bytes, int readable, BlockAction action) {
+  PutWideAs<false>(memory, x, y, width, height, bytes, readable, action);
 }
+
+#if ZUMBRIX_WIDE_LOOPS
+ZUMBRIX_WIDE_LOOP void Read512(const Adapter& a, int x, int y, int width, int height,
+                               std::uint8_t* out) {
+  ReadRows(a.memory.data(), x, y, width, height, out);
+}
+
+ZUMBRIX_WIDE_LOOP void PutWide512(std::uint8_t* memory, int x, int y, int width, int height,
+                                  const std::uint8_t* bytes, int readable, BlockAction action) {
+  PutWideAs<true>(memory, x, y, width, height, bytes, readable, action);
+}
+#endif
 
 }  // namespace
 
 void ReadBlockRows(const Adapter& a, int x, int y, int width, int height, std::uint8_t* out) {
+#if ZUMBRIX_WIDE_LOOPS
+  if (WideVectors()) return Read512(a, x, y, width, height, out);
+#endif
   Read(a, x, y, width, height, out);
 }
 
 void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
                       const std::uint8_t* bytes, int readable, BlockAction action) {
+#if ZUMBRIX_WIDE_LOOPS
+  if (WideVectors()) return PutWide512(memory, x, y, width, height, bytes, readable, action);
+#endif
   PutWide(memory, x, y, width, height, bytes, readable, action);
 }
 

@@ -178,7 +178,10 @@ struct LineStretch {
 // drawn.
 template <bool Solid, bool On>
 [[gnu::always_inline]] inline void DrawAlongX(std::uint8_t* memory, const LineStretch& l) {
-  const auto [x1, y1, sy, xMajor, major, minor, kFirst, kLast, style] = l;
+  const std::int64_t x1 = l.x1, y1 = l.y1, major = l.major, minor = l.minor;
+  const std::int64_t kFirst = l.kFirst, kLast = l.kLast;
+  const int sy = l.sy;
+  const std::uint64_t style = l.style;
   const int xFirst = static_cast<int>(x1 + kFirst), xLast = static_cast<int>(x1 + kLast);
   if (minor == 0) {
     DrawRun<Solid, On>(memory + Adapter::PixelByte(0, static_cast<int>(y1)), xFirst, xLast, xFirst,
@@ -208,7 +211,10 @@ template <bool Solid, bool On>
 // 3 * major) / (4 * major)).
 template <bool Solid, bool On>
 [[gnu::always_inline]] inline void DrawAlongY(std::uint8_t* memory, const LineStretch& l) {
-  const auto [x1, y1, sy, xMajor, major, minor, kFirst, kLast, style] = l;
+  const std::int64_t x1 = l.x1, y1 = l.y1, major = l.major, minor = l.minor;
+  const std::int64_t kFirst = l.kFirst, kLast = l.kLast;
+  const int sy = l.sy;
+  const std::uint64_t style = l.style;
   // Every visible step is a row of the screen.
   const int rows = static_cast<int>(kLast - kFirst) + 1;
   std::array<int, kScreenHeight> xs;
