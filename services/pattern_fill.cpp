@@ -39,7 +39,7 @@ class Pending {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  void push_back(const T& item) {
+  [[gnu::always_inline]] void push_back(const T& item) {
     if (size_ < kInPlace) {
       inPlace_[size_] = item;
     } else {
@@ -47,7 +47,7 @@ class Pending {
     }
     ++size_;
   }
-  T Pop() {
+  [[gnu::always_inline]] T Pop() {
     --size_;
     if (size_ < kInPlace) return inPlace_[size_];
     const T item = more_.back();
@@ -468,46 +468,11 @@ ZUMBRIX_HOT_LOOP bool Fill(Adapter& a, const Viewport& v, int seedX, int seedY,
   bool zeroRowsMeet = false;
   if (pattern.find('\0') != std::string_view::npos)
     for (int y = y1; y < y2; ++y) zeroRowsMeet |= patterns[y] == 0 && patterns[y + 1] == 0;
-  // A run found in row y, painted: if that changed it, it waits to be
-  // searched from, found from p going `dir`. False when the pending store is
-  // full.
-  const auto found = [&](int y, int dir, std::uint8_t rowPattern, PaintedRun run)
-      __attribute__((always_inline)) {
-    // Painting a run that already shows the pattern changes nothing.
-    if (!run.changed) {
-      if (rowPattern != 0) return true;
-      // Searching such a run again with the same neighbourhood would only
-      // repeat earlier work; in a ring of these rows the fill would
-      // otherwise circle for ever.
-      if (zeroRowsMeet && !searchedZeroRuns.Insert(Key(y, run.l, run.r, dir, p.l, p.r)))
-        return true;
-    }
-    if (pending.size() >= limit) return false;
-    pending.push_back({y, run.l, run.r, p.l, p.r, dir});
-    return true;
-  };
-  // Every run found in row y that starts at a pixel of `columns` in word i,
-  // from left to right.
-  const auto searchWord = [&](int y, int i, std::uint64_t columns, int dir)
-      __attribute__((always_inline)) {
-    std::uint8_t* searched = rowOf(y);
-    const std::uint8_t rowPattern = patterns[y];
-    const std::uint64_t c = bounds.Closed(searched, i);
-    // A run ends before a border pixel, so the next one starts two pixels on
-    // at the earliest; painting leaves the word's other pixels as they were.
-    for (std::uint64_t open = ~c & columns; open != 0;) {
-      const int x = i * 64 + std::countl_zero(open);
-      const PaintedRun run = bounds.Paint(searched, i, c, x, Repeated(rowPattern));
-      const int next = run.r - i * 64 + 2;
-      open &= next <= 63 ? ~std::uint64_t{0} >> next : 0;
-      if (!found(y, dir, rowPattern, run)) return false;
-    }
-    return true;
-  };
-  // Every run found in columns from..to of row y.
+  // Every run found in columns from..to of row y is painted; those that
+  // changed wait to be searched from, found from p going `dir`. False when the
+  // pending store is full.
   const auto search = [&](int y, int from, int to, int dir) __attribute__((always_inline)) {
     if (y < y1 || y > y2) return true;
-    if (from >> 6 == to >> 6) return searchWord(y, from >> 6, WordBits(from & 63, to & 63), dir);
     std::uint8_t* searched = rowOf(y);
     const std::uint8_t rowPattern = patterns[y];
     const std::uint64_t patternWord = Repeated(rowPattern);
@@ -524,25 +489,20 @@ ZUMBRIX_HOT_LOOP bool Fill(Adapter& a, const Viewport& v, int seedX, int seedY,
       if (open == 0) break;
       x = i * 64 + std::countl_zero(open);
       if (x > to) break;
-      const PaintedRun run = bounds.Paint(searched, i, c, x, patternWord);
-      x = run.r + 2;  // run.r + 1 is a border pixel or past the viewport
-      if (!found(y, dir, rowPattern, run)) return false;
+      const auto [runL, runR, changed] = bounds.Paint(searched, i, c, x, patternWord);
+      x = runR + 2;  // runR + 1 is a border pixel or past the viewport
+      // Painting a run that already shows the pattern changes nothing.
+      if (!changed) {
+        if (rowPattern != 0) continue;
+        // Searching such a run again with the same neighbourhood would only
+        // repeat earlier work; in a ring of these rows the fill would
+        // otherwise circle for ever.
+        if (zeroRowsMeet && !searchedZeroRuns.Insert(Key(y, runL, runR, dir, p.l, p.r))) continue;
+      }
+      if (pending.size() >= limit) return false;
+      pending.push_back({y, runL, runR, p.l, p.r, dir});
     }
     return true;
-  };
-  // The row behind, where the run reaches beyond its parent: on the left
-  // and on the right of it. The parent is a run of that row, so a run found
-  // on its left ends before it.
-  const auto searchBehind = [&]() __attribute__((always_inline)) {
-    const int y = p.y - p.dir;
-    const bool left = p.l<p.parentL, right = p.r> p.parentR;
-    if (left && right && p.l >> 6 == p.r >> 6 && y >= y1 && y <= y2)
-      return searchWord(
-          y, p.l >> 6,
-          WordBits(p.l & 63, (p.parentL - 1) & 63) | WordBits((p.parentR + 1) & 63, p.r & 63),
-          -p.dir);
-    if (left && !search(y, p.l, p.parentL - 1, -p.dir)) return false;
-    return !right || search(y, p.parentR + 1, p.r, -p.dir);
   };
   for (;;) {
     // A run of just its parent's columns is searched from only straight on,
@@ -559,7 +519,9 @@ ZUMBRIX_HOT_LOOP bool Fill(Adapter& a, const Viewport& v, int seedX, int seedY,
     }
     // The row in the direction of travel, then the row behind only where the
     // run reaches beyond its parent.
-    if (!search(p.y + p.dir, p.l, p.r, p.dir) || !searchBehind()) return false;
+    if (!search(p.y + p.dir, p.l, p.r, p.dir)) return false;
+    if (p.l < p.parentL && !search(p.y - p.dir, p.l, p.parentL - 1, -p.dir)) return false;
+    if (p.r > p.parentR && !search(p.y - p.dir, p.parentR + 1, p.r, -p.dir)) return false;
     if (pending.empty()) return true;
     p = pending.Pop();
   }
