@@ -96,15 +96,15 @@ template <std::size_t N>
 
 // out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for every byte j of a step:
 // bytes moved s pixels (1-7) to the right.
+template <typename V>
 class Shift {
  public:
   // Named bytes: a cast in the expression would make it an int to the
   // vector's scalar rule.
-  [[gnu::always_inline]] explicit Shift(int s)
-      : s_(s),
-        low_(static_cast<std::uint8_t>(0xFF >> s)),
-        high_(static_cast<std::uint8_t>(0xFF << (8 - s))) {}
-  template <typename V>
+  [[gnu::always_inline]] explicit Shift(int s) : s_(s) {
+    Broadcast(low_, static_cast<std::uint8_t>(0xFF >> s));
+    Broadcast(high_, static_cast<std::uint8_t>(0xFF << (8 - s)));
+  }
   [[gnu::always_inline]] void Right(V& out, const std::uint8_t* p) const {
     using L = typename LanesOf<V>::type;
     V here, before;
@@ -112,15 +112,22 @@ class Shift {
     Load(before, p - 1);
     // On 16-bit lanes each byte's shifted-out bits land in its neighbour;
     // the masks take them out again.
-    V low, high;
-    Broadcast(low, low_);
-    Broadcast(high, high_);
-    out = ((V)((L)here >> s_) & low) | ((V)((L)before << (8 - s_)) & high);
+    out = ((V)((L)here >> s_) & low_) | ((V)((L)before << (8 - s_)) & high_);
   }
 
  private:
   int s_;
-  std::uint8_t low_, high_;
+  V low_, high_;
+};
+
+// The shifts of the steps a loop takes.
+template <typename... V>
+struct Shifts : Shift<V>... {
+  [[gnu::always_inline]] explicit Shifts(int s) : Shift<V>(s)... {}
+  template <typename W>
+  [[gnu::always_inline]] void Right(W& out, const std::uint8_t* p) const {
+    Shift<W>::Right(out, p);
+  }
 };
 
 // The block's bytes as the steps read them: up to `reach` bytes from the
@@ -211,7 +218,7 @@ template <int Action, bool WithTail, bool Wide512>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
                                                int height, const BlockSource& source, int n) {
   const int s = x & 7;
-  const Shift shift(s == 0 ? 1 : s);
+  const Shifts<Wide, WholeRowTail> shift(s == 0 ? 1 : s);
   const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
     if (s == 0) {
       Load(v, p);
@@ -261,13 +268,66 @@ template <int Action, bool WithTail, bool Wide512>
   });
 }
 
+// The same where the vectors hold 32 bytes: a chunk from the row's first
+// byte on and one more, and for rows of more than 64 bytes 16 bytes after
+// them; the first and last masked to the row's bits.
+template <int Action, bool TwoChunks>
+[[gnu::always_inline]] inline void PutWideRows32(std::uint8_t* memory, int x, int y, int width,
+                                                 int height, const BlockSource& source, int n) {
+  const int s = x & 7;
+  const Shifts<Chunk, WholeRowTail> shift(s == 0 ? 1 : s);
+  const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
+    if (s == 0) {
+      Load(v, p);
+    } else {
+      shift.Right(v, p);
+    }
+  };
+  constexpr int lastAt = TwoChunks ? kChunk : 2 * kChunk;
+  std::array<std::uint8_t, kChunk> first, last;
+  std::array<std::uint8_t, kTail> tail;
+  FirstBytes(first, kChunk);
+  first[0] = BitsFrom(x);
+  FirstBytes(last, n - lastAt);
+  FirstBytes(tail, std::min(n - lastAt, kTail));
+  last[n - lastAt - 1] = BitsTo(x + width - 1);
+  if (!TwoChunks) tail[n - lastAt - 1] = BitsTo(x + width - 1);
+  Chunk firstChunkMask, lastChunkMask;
+  WholeRowTail lastTailMask;
+  Load(firstChunkMask, first.data());
+  Load(lastChunkMask, last.data());
+  Load(lastTailMask, tail.data());
+  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const auto* mask) {
+    std::remove_cvref_t<decltype(*mask)> screen{}, block;
+    if (mask != nullptr || (Action != kCopy && Action != kInvert))
+      std::memcpy(&screen, dst, sizeof screen);
+    blockBytes(block, src);
+    if (mask != nullptr) {
+      CombineMasked<Action>(screen, block, *mask);
+    } else {
+      Combine<Action>(screen, block);
+    }
+    std::memcpy(dst, &screen, sizeof screen);
+  };
+  ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
+    const std::uint8_t* src = source.Row(r);
+    put(dst, src, &firstChunkMask);
+    if constexpr (TwoChunks) {
+      put(dst + kChunk, src + kChunk, &lastChunkMask);
+    } else {
+      put(dst + kChunk, src + kChunk, static_cast<const Chunk*>(nullptr));
+      put(dst + 2 * kChunk, src + 2 * kChunk, &lastTailMask);
+    }
+  });
+}
+
 // A row of at most 32 screen bytes: one chunk, masked to the row's bytes.
 template <int Action>
 [[gnu::always_inline]] inline void PutShortRows(std::uint8_t* memory, int x, int y, int width,
                                                 int height, const BlockSource& source) {
   const int s = x & 7;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
-  const Shift shift(s == 0 ? 1 : s);
+  const Shift<Chunk> shift(s == 0 ? 1 : s);
   std::array<std::uint8_t, kChunk> bytes;
   FirstBytes(bytes, n);
   bytes[0] &= BitsFrom(x);
@@ -421,6 +481,10 @@ template <int Action, bool Wide512>
   } else {
     // The reads reach to the end of the last step.
     const BlockSource source(bytes, rowBytes, height, n <= kWide ? kWide : kWide + kTail, readable);
+    if constexpr (!Wide512) {
+      if (n <= kWide) return PutWideRows32<Action, true>(memory, x, y, width, height, source, n);
+      return PutWideRows32<Action, false>(memory, x, y, width, height, source, n);
+    }
     if (n <= kWide)
       return PutWideRows<Action, false, Wide512>(memory, x, y, width, height, source, n);
     PutWideRows<Action, true, Wide512>(memory, x, y, width, height, source, n);
@@ -532,6 +596,7 @@ template <bool Blend1, bool Blend2, bool Blend4>
 
 // out[j] = (p[j] << s) | (p[j + 1] >> (8 - s)): screen bytes moved s pixels
 // to the left onto the block's byte grid.
+template <bool Wide512>
 [[gnu::always_inline]] inline void ReadRows(const std::uint8_t* memory, int x, int y, int width,
                                             int height, std::uint8_t* out) {
   const int s = x & 7;
@@ -557,7 +622,7 @@ template <bool Blend1, bool Blend2, bool Blend4>
     }
     return;
   }
-  const Shift shift(s == 0 ? 1 : 8 - s);
+  const Shifts<Chunk, WholeRowTail, Wide> shift(s == 0 ? 1 : 8 - s);
   const auto screenChunk = [&](auto& v, const std::uint8_t* p) {
     if (s == 0) {
       Load(v, p);
@@ -567,7 +632,7 @@ template <bool Blend1, bool Blend2, bool Blend4>
   };
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
   constexpr std::uint8_t kAll = 0xFF;
-  if (rowBytes >= kWide) {
+  if (Wide512 && rowBytes >= kWide) {
     // A step of 64 bytes and one of the last 16, overlapping it.
     WholeRowTail padTail = WholeRowTail{} + kAll;
     padTail[kTail - 1] = padMask;
@@ -639,7 +704,7 @@ template <bool Wide512>
 
 ZUMBRIX_NARROW_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
                               std::uint8_t* out) {
-  ReadRows(a.memory.data(), x, y, width, height, out);
+  ReadRows<false>(a.memory.data(), x, y, width, height, out);
 }
 
 ZUMBRIX_NARROW_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
@@ -650,7 +715,7 @@ ZUMBRIX_NARROW_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, 
 #if ZUMBRIX_WIDE_LOOPS
 ZUMBRIX_WIDE_LOOP void Read512(const Adapter& a, int x, int y, int width, int height,
                                std::uint8_t* out) {
-  ReadRows(a.memory.data(), x, y, width, height, out);
+  ReadRows<true>(a.memory.data(), x, y, width, height, out);
 }
 
 ZUMBRIX_WIDE_LOOP void PutWide512(std::uint8_t* memory, int x, int y, int width, int height,
