@@ -6,6 +6,9 @@
 // by which the run reaches beyond the run it was found from. A run that
 // already shows its row's pattern leads nowhere new and is not searched from,
 // except on rows whose pattern byte is 0, which always count as changed.
+// Fills that give every pixel they paint the border colour, whose outcome
+// cannot depend on that order, take the runs of a word together instead
+// (see "closing fills" below).
 #include <algorithm>
 #include <array>
 #include <bit>
