@@ -3,9 +3,13 @@
 // every pass of the drawing loops, circles and lines.
 //
 // Every benchmark times only the service calls (manual time). The
-// full-screen blocks are held against a memcpy of the display memory's 16 KB
-// in the same run, the half-width ones against memcpys of the block's bytes
-// (see bench_screen.h for the counters); the cursor puts are timed alone.
+// full-screen and 600-pixel-wide blocks are held against a memcpy of the
+// display memory's 16 KB in the same run, the half-width ones against
+// memcpys of the block's bytes (see bench_screen.h for the counters); the
+// longest line against cv::line where the build found OpenCV; the cursor
+// puts are timed alone.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,6 +17,10 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
+
+#if ZUMBRIX_BENCH_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace zumbrix {
 namespace {
@@ -56,6 +64,35 @@ void BM_GetAndPutFullScreen(benchmark::State& state) {
   state.counters["ratio_per_copy"] = state.counters["ratio"] / 2;
 }
 BENCHMARK(BM_GetAndPutFullScreen)->UseManualTime()->MinTime(bench::kMinTime);
+
+// A large piece as a person carries it, 600 x 200: rows that stop short of
+// the screen's, taken and put on the byte grid (x = 0) and off it (x = 3,
+// every row shifted).
+constexpr int kWideWidth = 600;
+
+void BM_GetBlockWide(benchmark::State& state) {
+  Screen screen;
+  services::FullScreenBlock block{};
+  const double x = static_cast<double>(state.range(0));
+  AgainstMemcpy(state, screen, [&] {
+    screen.sv.GetBlock({x, 0}, {x + kWideWidth - 1, 199}, block);
+  });
+}
+BENCHMARK(BM_GetBlockWide)->ArgName("x")->Arg(0)->Arg(3)->UseManualTime()->MinTime(bench::kMinTime);
+
+void BM_PutBlockWide(benchmark::State& state) {
+  Screen screen;
+  services::FullScreenBlock block{};
+  screen.sv.GetBlock({20, 0}, {20 + kWideWidth - 1, 199}, block);
+  const double x = static_cast<double>(state.range(0));
+  const double action = static_cast<double>(state.range(1));
+  AgainstMemcpy(state, screen, [&] { screen.sv.PutBlock({x, 0}, block, action); });
+}
+BENCHMARK(BM_PutBlockWide)
+    ->ArgNames({"x", "action"})
+    ->ArgsProduct({{0, 3}, {0, 1, 2, 3, 4}})
+    ->UseManualTime()
+    ->MinTime(bench::kMinTime);
 
 // Half the screen's width off the byte grid, as the block tool and the
 // cut-out move pieces: every row shifted once. The yardsticks copy the
@@ -181,12 +218,33 @@ BENCHMARK(BM_DrawCircle)
     ->UseManualTime()
     ->MinTime(bench::kMinTime);
 
+// The longest line, corner to corner, as the CAD rubber band draws it on
+// every pass; against cv::line with 8-connectivity on a 640 x 200 image of
+// a byte a pixel, where the build has OpenCV (counters opencv_ns, ratio).
+// Both draw the line's 640 pixels, checked before the timing starts.
 void BM_DrawLineDiagonal(benchmark::State& state) {
   Screen screen;
   constexpr int kBatch = 16;
-  Alone(state, kBatch, [&] {
-    return PerCall(kBatch, [&] { screen.sv.DrawLine({0, 0}, {639, 199}, kDrawColour); });
-  });
+  const auto draw = [&] { screen.sv.DrawLine({0, 0}, {639, 199}, kDrawColour); };
+  const auto ours = [&] { return PerCall(kBatch, draw); };
+  screen.memory().fill(0);
+  draw();
+  int lit = 0;
+  for (const std::uint8_t b : screen.memory()) lit += std::popcount(b);
+  if (lit != platform::kScreenWidth) return state.SkipWithError("the line has other pixels");
+#if ZUMBRIX_BENCH_OPENCV
+  cv::Mat image(platform::kScreenHeight, platform::kScreenWidth, CV_8UC1, cv::Scalar(0));
+  const auto line = [&] {
+    cv::line(image, {0, 0}, {639, 199}, cv::Scalar(255), 1, cv::LINE_8);
+    benchmark::DoNotOptimize(image.data);
+  };
+  line();
+  if (cv::countNonZero(image) != platform::kScreenWidth)
+    return state.SkipWithError("cv::line draws another number of pixels");
+  SideBySide(state, "opencv", kBatch, ours, [&] { return PerCall(kBatch, line); });
+#else
+  Alone(state, kBatch, ours);
+#endif
 }
 BENCHMARK(BM_DrawLineDiagonal)->UseManualTime()->MinTime(bench::kMinTime);
 

@@ -2,17 +2,22 @@
 //
 // A block's row lands on the screen's byte grid shifted by x mod 8 pixels:
 // screen byte k of the row takes the low bits of block byte k - 1 and the
-// high bits of block byte k. Rows are moved 32 bytes at a time, the shift
-// done on 16-bit lanes; a row of up to 64 bits with its shift goes as one
-// 64-bit word. Only the pixels of the block change: the first and last
-// screen bytes of a row are combined under masks, and the bytes a step
+// high bits of block byte k. Rows are moved in steps of 16, 32 and 64 bytes,
+// the shift done on 16-bit lanes; a row of up to 64 bits with its shift goes
+// as one 64-bit word. Only the pixels of the block change: the first and
+// last screen bytes of a row are combined under masks, and the bytes a step
 // reads or writes beyond them keep their values (display memory has hidden
 // bytes after each field, so the steps never leave it). Reads that would
 // pass the end of the block's array come from a padded copy of its last rows.
+//
+// A 64-byte step is one instruction on processors with 512-bit vectors and
+// two or four on the others; where the moves are bound by the number of
+// reads and writes, as most of these are, the wider steps take the fewer.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "services/graphics_internal.h"
@@ -29,40 +34,100 @@ using platform::Adapter;
 typedef std::uint8_t Chunk __attribute__((vector_size(32)));
 typedef std::uint16_t Lanes __attribute__((vector_size(32)));
 constexpr int kChunk = 32;
-// The last 16 bytes of a whole screen row (80 = 32 + 32 + 16).
+// 64 bytes: a whole row of up to 64 bytes, or all but the last 16 of a
+// screen row (80 = 64 + 16).
+typedef std::uint8_t Wide __attribute__((vector_size(64)));
+typedef std::uint16_t WideLanes __attribute__((vector_size(64)));
+constexpr int kWide = 64;
+// The last 16 bytes of a screen row.
 typedef std::uint8_t WholeRowTail __attribute__((vector_size(16)));
+typedef std::uint16_t TailLanes __attribute__((vector_size(16)));
+constexpr int kTail = 16;
 
-[[gnu::always_inline]] inline void Load(Chunk& v, const std::uint8_t* p) {
-  std::memcpy(&v, p, kChunk);
-}
-[[gnu::always_inline]] inline void Store(std::uint8_t* p, const Chunk& v) {
-  std::memcpy(p, &v, kChunk);
+// The 16-bit lanes of each step, and its 64-bit words.
+typedef std::uint64_t ChunkWords __attribute__((vector_size(32)));
+typedef std::uint64_t WideWords __attribute__((vector_size(64)));
+typedef std::uint64_t TailWords __attribute__((vector_size(16)));
+template <typename V>
+struct LanesOf;
+template <>
+struct LanesOf<Chunk> {
+  using type = Lanes;
+  using words = ChunkWords;
+};
+template <>
+struct LanesOf<Wide> {
+  using type = WideLanes;
+  using words = WideWords;
+};
+template <>
+struct LanesOf<WholeRowTail> {
+  using type = TailLanes;
+  using words = TailWords;
+};
+
+// A step of one byte all along: made from words, which every build
+// broadcasts in a few instructions.
+template <typename V>
+[[gnu::always_inline]] inline void Broadcast(V& v, std::uint8_t b) {
+  using W = typename LanesOf<V>::words;
+  v = (V)(W{} + Repeated(b));
 }
 
-// out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for j < 32: bytes moved s
-// pixels (1-7) to the right.
+template <typename V>
+[[gnu::always_inline]] inline void Load(V& v, const std::uint8_t* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+template <typename V>
+[[gnu::always_inline]] inline void Store(std::uint8_t* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The first n bytes of a step's mask set, the others clear.
+constexpr auto kSetThenClear = [] {
+  std::array<std::uint8_t, 2 * kWide> bytes{};
+  for (int k = 0; k < kWide; ++k) bytes[k] = 0xFF;
+  return bytes;
+}();
+template <std::size_t N>
+[[gnu::always_inline]] inline void FirstBytes(std::array<std::uint8_t, N>& mask, int n) {
+  std::memcpy(mask.data(), kSetThenClear.data() + kWide - n, N);
+}
+
+// out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for every byte j of a step:
+// bytes moved s pixels (1-7) to the right.
+template <typename V>
 class Shift {
  public:
+  // Named bytes: a cast in the expression would make it an int to the
+  // vector's scalar rule.
   [[gnu::always_inline]] explicit Shift(int s) : s_(s) {
-    // Named bytes: a cast in the expression would make it an int to the
-    // vector's scalar rule.
-    const auto low = static_cast<std::uint8_t>(0xFF >> s);
-    const auto high = static_cast<std::uint8_t>(0xFF << (8 - s));
-    low_ = Chunk{} + low;
-    high_ = Chunk{} + high;
+    Broadcast(low_, static_cast<std::uint8_t>(0xFF >> s));
+    Broadcast(high_, static_cast<std::uint8_t>(0xFF << (8 - s)));
   }
-  [[gnu::always_inline]] void Right(Chunk& out, const std::uint8_t* p) const {
-    Chunk here, before;
+  [[gnu::always_inline]] void Right(V& out, const std::uint8_t* p) const {
+    using L = typename LanesOf<V>::type;
+    V here, before;
     Load(here, p);
     Load(before, p - 1);
     // On 16-bit lanes each byte's shifted-out bits land in its neighbour;
     // the masks take them out again.
-    out = ((Chunk)((Lanes)here >> s_) & low_) | ((Chunk)((Lanes)before << (8 - s_)) & high_);
+    out = ((V)((L)here >> s_) & low_) | ((V)((L)before << (8 - s_)) & high_);
   }
 
  private:
   int s_;
-  Chunk low_, high_;
+  V low_, high_;
+};
+
+// The shifts of the steps a loop takes.
+template <typename... V>
+struct Shifts : Shift<V>... {
+  [[gnu::always_inline]] explicit Shifts(int s) : Shift<V>(s)... {}
+  template <typename W>
+  [[gnu::always_inline]] void Right(W& out, const std::uint8_t* p) const {
+    Shift<W>::Right(out, p);
+  }
 };
 
 // The block's bytes as the steps read them: up to `reach` bytes from the
@@ -131,33 +196,60 @@ constexpr std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts{
 
 namespace {
 
-// Rows of more than 32 screen bytes, in chunks from the row's first byte on,
-// the first and last masked to the row's bits. The last chunk reaches past
-// the row's end (into bytes it keeps as they are) rather than overlapping
-// the one before it: chunks off the row's 16-byte grid take about twice as
-// long.
-template <int Action, bool TwoChunks>
+template <std::size_t... I>
+[[gnu::always_inline]] inline void SwapWords(Wide& v, std::index_sequence<I...>) {
+  v = __builtin_shufflevector(v, v, ((I & ~7u) | (7 - (I & 7)))...);
+}
+[[gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p, int s) {
+  Wide v;
+  Load(v, p);
+  SwapWords(v, std::make_index_sequence<kWide>());
+  const WideWords w = (WideWords)v;
+  const WideWords before = __builtin_shufflevector(w, WideWords{}, 8, 0, 1, 2, 3, 4, 5, 6);
+  out = (Wide)((w >> s) | (before << (64 - s)));
+  SwapWords(out, std::make_index_sequence<kWide>());
+}
+// Rows of more than 32 screen bytes (up to the screen's 80): a step of 64
+// bytes from the row's first byte, masked to the row's bits, and for rows
+// of more than 64 bytes a step of 16 after it. No step reaches 80 bytes past
+// the row's first byte, where the next row of the field starts: a read there
+// just after the write would wait for it.
+template <int Action, bool WithTail, bool Wide512>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
                                                int height, const BlockSource& source, int n) {
   const int s = x & 7;
-  const Shift shift(s == 0 ? 1 : s);
-  const auto blockChunk = [&](Chunk& v, const std::uint8_t* p) {
+  const Shifts<Wide, WholeRowTail> shift(s == 0 ? 1 : s);
+  const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
     if (s == 0) {
       Load(v, p);
+    } else if constexpr (Wide512 && std::is_same_v<std::remove_cvref_t<decltype(v)>, Wide>) {
+      ShiftWideRight(v, p, s);
     } else {
       shift.Right(v, p);
     }
   };
-  const int lastAt = (n - 1) / kChunk * kChunk;
-  constexpr std::uint8_t kAll = 0xFF;
-  Chunk firstChunkMask = Chunk{} + kAll, lastChunkMask{};
-  firstChunkMask[0] = BitsFrom(x);
-  for (int k = 0; k < n - lastAt; ++k) lastChunkMask[k] = kAll;
-  lastChunkMask[n - lastAt - 1] = BitsTo(x + width - 1);
-  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const Chunk* mask) {
-    Chunk screen{}, block;
+  const std::uint8_t lastBits = BitsTo(x + width - 1);
+  std::array<std::uint8_t, kWide> first;
+  std::array<std::uint8_t, kTail> tail;
+  FirstBytes(first, std::min(n, kWide));
+  first[0] = BitsFrom(x);
+  if constexpr (WithTail) {
+    FirstBytes(tail, n - kWide);
+    tail[n - kWide - 1] = lastBits;
+  } else {
+    first[n - 1] &= lastBits;
+  }
+  Wide firstMask;
+  WholeRowTail tailMask;
+  Load(firstMask, first.data());
+  Load(tailMask, tail.data());
+  // On the byte grid, the first step of a row that goes on takes the whole
+  // step: COPY and INVERT then need not read the screen there.
+  const bool wholeFirst = WithTail && s == 0;
+  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const auto* mask) {
+    std::remove_cvref_t<decltype(*mask)> screen{}, block;
     if (mask != nullptr || (Action != kCopy && Action != kInvert)) Load(screen, dst);
-    blockChunk(block, src);
+    blockBytes(block, src);
     if (mask != nullptr) {
       CombineMasked<Action>(screen, block, *mask);
     } else {
@@ -167,11 +259,65 @@ template <int Action, bool TwoChunks>
   };
   ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
     const std::uint8_t* src = source.Row(r);
-    put(dst, src, &firstChunkMask);
-    if constexpr (!TwoChunks) {
-      for (int k = kChunk; k < lastAt; k += kChunk) put(dst + k, src + k, nullptr);
+    if (wholeFirst) {
+      put(dst, src, static_cast<const Wide*>(nullptr));
+    } else {
+      put(dst, src, &firstMask);
     }
-    put(dst + lastAt, src + lastAt, &lastChunkMask);
+    if constexpr (WithTail) put(dst + kWide, src + kWide, &tailMask);
+  });
+}
+
+// The same where the vectors hold 32 bytes: a chunk from the row's first
+// byte on and one more, and for rows of more than 64 bytes 16 bytes after
+// them; the first and last masked to the row's bits.
+template <int Action, bool TwoChunks>
+[[gnu::always_inline]] inline void PutWideRows32(std::uint8_t* memory, int x, int y, int width,
+                                                 int height, const BlockSource& source, int n) {
+  const int s = x & 7;
+  const Shifts<Chunk, WholeRowTail> shift(s == 0 ? 1 : s);
+  const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
+    if (s == 0) {
+      Load(v, p);
+    } else {
+      shift.Right(v, p);
+    }
+  };
+  constexpr int lastAt = TwoChunks ? kChunk : 2 * kChunk;
+  std::array<std::uint8_t, kChunk> first, last;
+  std::array<std::uint8_t, kTail> tail;
+  FirstBytes(first, kChunk);
+  first[0] = BitsFrom(x);
+  FirstBytes(last, n - lastAt);
+  FirstBytes(tail, std::min(n - lastAt, kTail));
+  last[n - lastAt - 1] = BitsTo(x + width - 1);
+  if (!TwoChunks) tail[n - lastAt - 1] = BitsTo(x + width - 1);
+  Chunk firstChunkMask, lastChunkMask;
+  WholeRowTail lastTailMask;
+  Load(firstChunkMask, first.data());
+  Load(lastChunkMask, last.data());
+  Load(lastTailMask, tail.data());
+  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const auto* mask) {
+    std::remove_cvref_t<decltype(*mask)> screen{}, block;
+    if (mask != nullptr || (Action != kCopy && Action != kInvert))
+      std::memcpy(&screen, dst, sizeof screen);
+    blockBytes(block, src);
+    if (mask != nullptr) {
+      CombineMasked<Action>(screen, block, *mask);
+    } else {
+      Combine<Action>(screen, block);
+    }
+    std::memcpy(dst, &screen, sizeof screen);
+  };
+  ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
+    const std::uint8_t* src = source.Row(r);
+    put(dst, src, &firstChunkMask);
+    if constexpr (TwoChunks) {
+      put(dst + kChunk, src + kChunk, &lastChunkMask);
+    } else {
+      put(dst + kChunk, src + kChunk, static_cast<const Chunk*>(nullptr));
+      put(dst + 2 * kChunk, src + 2 * kChunk, &lastTailMask);
+    }
   });
 }
 
@@ -181,11 +327,13 @@ template <int Action>
                                                 int height, const BlockSource& source) {
   const int s = x & 7;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
-  const Shift shift(s == 0 ? 1 : s);
-  Chunk mask{};
-  for (int k = 0; k < n; ++k) mask[k] = 0xFF;
-  mask[0] &= BitsFrom(x);
-  mask[n - 1] &= BitsTo(x + width - 1);
+  const Shift<Chunk> shift(s == 0 ? 1 : s);
+  std::array<std::uint8_t, kChunk> bytes;
+  FirstBytes(bytes, n);
+  bytes[0] &= BitsFrom(x);
+  bytes[n - 1] &= BitsTo(x + width - 1);
+  Chunk mask;
+  Load(mask, bytes.data());
   ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
     Chunk screen, block;
     Load(screen, dst);
@@ -199,19 +347,28 @@ template <int Action>
   });
 }
 
-// Whole screen rows, a field at a time. Two rows that follow each other in a
-// field are 160 bytes, five chunks that start on 32-byte boundaries when the
-// first row's index in its field is even; the middle chunk takes the end of
-// the first row and the start of the second. A row left over at either end
-// of a field goes alone, in steps that keep to the same boundaries.
-template <typename Lone, typename Pair>
+// Whole screen rows, a field at a time. Four rows that follow each other in
+// a field are 320 bytes, five 64-byte steps that start on 64-byte boundaries
+// when the first row's index in its field is a multiple of 4; two rows are
+// 160 bytes, five 32-byte steps on 32-byte boundaries when it is even. The
+// steps that take the end of one row and the start of the next blend reads
+// of the two. Rows before the first such boundary and after the last go in
+// twos or alone, in steps that keep to the same boundaries.
+template <bool Fours, typename Lone, typename Pair, typename Four>
 [[gnu::always_inline]] inline void ForEachWholeRowByField(int y, int height, Lone&& lone,
-                                                          Pair&& pair) {
+                                                          Pair&& pair, Four&& four) {
   for (int first = 0; first < 2 && first < height; ++first) {
     int r = first;
     if (((y + r) >> 1) & 1) {
       lone(r);
       r += 2;
+    }
+    if constexpr (Fours) {
+      if (r + 2 < height && ((y + r) >> 1) & 2) {
+        pair(r);
+        r += 4;
+      }
+      for (; r + 6 < height; r += 8) four(r);
     }
     for (; r + 2 < height; r += 4) pair(r);
     if (r < height) lone(r);
@@ -228,15 +385,30 @@ template <typename Lone, typename Pair>
                               18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
 }
 
-template <int Action>
-[[gnu::always_inline]] inline void PutChunk(std::uint8_t* dst, const Chunk& block) {
-  Chunk screen{};
+// The first K bytes of a, the rest of b.
+template <int K, std::size_t... I>
+[[gnu::always_inline]] inline void Join(Wide& out, const Wide& a, const Wide& b,
+                                        std::index_sequence<I...>) {
+  out = __builtin_shufflevector(a, b, (I < K ? I : I + kWide)...);
+}
+template <int K>
+[[gnu::always_inline]] inline void LoadJoined(Wide& out, const std::uint8_t* a,
+                                              const std::uint8_t* b) {
+  Wide l, h;
+  Load(l, a);
+  Load(h, b - K);
+  Join<K>(out, l, h, std::make_index_sequence<kWide>());
+}
+
+template <int Action, typename V>
+[[gnu::always_inline]] inline void PutChunk(std::uint8_t* dst, const V& block) {
+  V screen{};
   if constexpr (Action != kCopy && Action != kInvert) Load(screen, dst);
   Combine<Action>(screen, block);
   Store(dst, screen);
 }
 
-template <int Action>
+template <int Action, bool Wide512>
 [[gnu::always_inline]] inline void PutWholeRows(std::uint8_t* memory, int y, int height,
                                                 const std::uint8_t* bytes) {
   constexpr int kHalf = kChunk / 2;
@@ -273,24 +445,49 @@ template <int Action>
     PutChunk<Action>(dst + 3 * kChunk, b3);
     PutChunk<Action>(dst + 4 * kChunk, b4);
   };
-  ForEachWholeRowByField(y, height, lone, pair);
+  // Rows r, r + 2, r + 4 and r + 6: the steps read the rows between them
+  // too, never past them.
+  const auto four = [&](int r) {
+    std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
+    const std::uint8_t* a = bytes + r * kRowBytes;
+    const std::uint8_t* b = a + 2 * kRowBytes;
+    const std::uint8_t* c = b + 2 * kRowBytes;
+    const std::uint8_t* d = c + 2 * kRowBytes;
+    Wide b0, b1, b2, b3, b4;
+    Load(b0, a);
+    LoadJoined<16>(b1, a + kWide, b);
+    LoadJoined<32>(b2, b + 48, c);
+    LoadJoined<48>(b3, c + 32, d);
+    Load(b4, d + 16);
+    PutChunk<Action>(dst, b0);
+    PutChunk<Action>(dst + kWide, b1);
+    PutChunk<Action>(dst + 2 * kWide, b2);
+    PutChunk<Action>(dst + 3 * kWide, b3);
+    PutChunk<Action>(dst + 4 * kWide, b4);
+  };
+  ForEachWholeRowByField<Wide512>(y, height, lone, pair, four);
 }
 
-template <int Action>
+template <int Action, bool Wide512>
 [[gnu::always_inline]] inline void PutRows(std::uint8_t* memory, int x, int y, int width,
                                            int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
   if (x == 0 && width == platform::kScreenWidth) {
-    PutWholeRows<Action>(memory, y, height, bytes);
+    PutWholeRows<Action, Wide512>(memory, y, height, bytes);
   } else if (n <= kChunk) {
     PutShortRows<Action>(memory, x, y, width, height,
                          BlockSource(bytes, rowBytes, height, kChunk, readable));
   } else {
-    // The reads reach to the end of the last chunk.
-    const BlockSource source(bytes, rowBytes, height, ((n - 1) / kChunk + 1) * kChunk, readable);
-    if (n <= 2 * kChunk) return PutWideRows<Action, true>(memory, x, y, width, height, source, n);
-    PutWideRows<Action, false>(memory, x, y, width, height, source, n);
+    // The reads reach to the end of the last step.
+    const BlockSource source(bytes, rowBytes, height, n <= kWide ? kWide : kWide + kTail, readable);
+    if constexpr (!Wide512) {
+      if (n <= kWide) return PutWideRows32<Action, true>(memory, x, y, width, height, source, n);
+      return PutWideRows32<Action, false>(memory, x, y, width, height, source, n);
+    }
+    if (n <= kWide)
+      return PutWideRows<Action, false, Wide512>(memory, x, y, width, height, source, n);
+    PutWideRows<Action, true, Wide512>(memory, x, y, width, height, source, n);
   }
 }
 
@@ -399,6 +596,7 @@ template <bool Blend1, bool Blend2, bool Blend4>
 
 // out[j] = (p[j] << s) | (p[j + 1] >> (8 - s)): screen bytes moved s pixels
 // to the left onto the block's byte grid.
+template <bool Wide512>
 [[gnu::always_inline]] inline void ReadRows(const std::uint8_t* memory, int x, int y, int width,
                                             int height, std::uint8_t* out) {
   const int s = x & 7;
@@ -424,8 +622,8 @@ template <bool Blend1, bool Blend2, bool Blend4>
     }
     return;
   }
-  const Shift shift(s == 0 ? 1 : 8 - s);
-  const auto screenChunk = [&](Chunk& v, const std::uint8_t* p) {
+  const Shifts<Chunk, WholeRowTail, Wide> shift(s == 0 ? 1 : 8 - s);
+  const auto screenChunk = [&](auto& v, const std::uint8_t* p) {
     if (s == 0) {
       Load(v, p);
     } else {
@@ -434,6 +632,22 @@ template <bool Blend1, bool Blend2, bool Blend4>
   };
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
   constexpr std::uint8_t kAll = 0xFF;
+  if (Wide512 && rowBytes >= kWide) {
+    // A step of 64 bytes and one of the last 16, overlapping it.
+    WholeRowTail padTail = WholeRowTail{} + kAll;
+    padTail[kTail - 1] = padMask;
+    ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
+      std::uint8_t* o = out + r * rowBytes;
+      Wide v;
+      screenChunk(v, src);
+      Store(o, v);
+      WholeRowTail t;
+      screenChunk(t, src + rowBytes - kTail);
+      if (padMask != 0xFF) t &= padTail;
+      Store(o + rowBytes - kTail, t);
+    });
+    return;
+  }
   Chunk padChunk = Chunk{} + kAll;
   if (lastAt >= 0) {
     padChunk[kChunk - 1] = padMask;
@@ -469,35 +683,61 @@ template <bool Blend1, bool Blend2, bool Blend4>
   }
 }
 
-ZUMBRIX_HOT_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
-                           std::uint8_t* out) {
-  ReadRows(a.memory.data(), x, y, width, height, out);
-}
-
-ZUMBRIX_HOT_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
-                              const std::uint8_t* bytes, int readable, BlockAction action) {
+// The entry points, for each size of vector.
+template <bool Wide512>
+[[gnu::always_inline]] inline void PutWideAs(std::uint8_t* memory, int x, int y, int width,
+                                             int height, const std::uint8_t* bytes, int readable,
+                                             BlockAction action) {
   switch (action) {
     case kOr:
-      return PutRows<kOr>(memory, x, y, width, height, bytes, readable);
+      return PutRows<kOr, Wide512>(memory, x, y, width, height, bytes, readable);
     case kAnd:
-      return PutRows<kAnd>(memory, x, y, width, height, bytes, readable);
+      return PutRows<kAnd, Wide512>(memory, x, y, width, height, bytes, readable);
     case kInvert:
-      return PutRows<kInvert>(memory, x, y, width, height, bytes, readable);
+      return PutRows<kInvert, Wide512>(memory, x, y, width, height, bytes, readable);
     case kCopy:
-      return PutRows<kCopy>(memory, x, y, width, height, bytes, readable);
+      return PutRows<kCopy, Wide512>(memory, x, y, width, height, bytes, readable);
     default:
-      return PutRows<kXor>(memory, x, y, width, height, bytes, readable);
+      return PutRows<kXor, Wide512>(memory, x, y, width, height, bytes, readable);
   }
 }
+
+ZUMBRIX_NARROW_LOOP void Read(const Adapter& a, int x, int y, int width, int height,
+                              std::uint8_t* out) {
+  ReadRows<false>(a.memory.data(), x, y, width, height, out);
+}
+
+ZUMBRIX_NARROW_LOOP void PutWide(std::uint8_t* memory, int x, int y, int width, int height,
+                                 const std::uint8_t* bytes, int readable, BlockAction action) {
+  PutWideAs<false>(memory, x, y, width, height, bytes, readable, action);
+}
+
+#if ZUMBRIX_WIDE_LOOPS
+ZUMBRIX_WIDE_LOOP void Read512(const Adapter& a, int x, int y, int width, int height,
+                               std::uint8_t* out) {
+  ReadRows<true>(a.memory.data(), x, y, width, height, out);
+}
+
+ZUMBRIX_WIDE_LOOP void PutWide512(std::uint8_t* memory, int x, int y, int width, int height,
+                                  const std::uint8_t* bytes, int readable, BlockAction action) {
+  PutWideAs<true>(memory, x, y, width, height, bytes, readable, action);
+}
+#endif
 
 }  // namespace
 
 void ReadBlockRows(const Adapter& a, int x, int y, int width, int height, std::uint8_t* out) {
+#if ZUMBRIX_WIDE_LOOPS
+  if (WideVectors()) return Read512(a, x, y, width, height, out);
+#endif
   Read(a, x, y, width, height, out);
 }
 
 void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
                       const std::uint8_t* bytes, int readable, BlockAction action) {
+#if ZUMBRIX_WIDE_LOOPS
+  if (WideVectors()) return PutWide512(memory, x, y, width, height, bytes, readable, action);
+#endif
   PutWide(memory, x, y, width, height, bytes, readable, action);
 }
 

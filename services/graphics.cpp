@@ -6,6 +6,7 @@
 // display memory, so a failure never leaves a half-drawn figure behind (the
 // pattern fill's failure 7 is the one exception: it keeps what it painted).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +102,157 @@ bool ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2) {
   return true;
 }
 
+// floor(n / d) or ceil(n / d) (d > 0), carried along n by a fixed step in
+// whole steps and a remainder: n = q * d + r with 0 <= r < d for the floor,
+// n = q * d - r for the ceiling.
+class Stepped {
+ public:
+  Stepped(std::int64_t n, std::int64_t d, std::int64_t step, bool ceiling)
+      : d_(d), whole_(step / d), part_(step % d), ceiling_(ceiling) {
+    q_ = ceiling ? CeilDiv(n, d) : FloorDiv(n, d);
+    r_ = ceiling ? q_ * d - n : n - q_ * d;
+  }
+  std::int64_t value() const { return q_; }
+  // n += step.
+  void Step() {
+    q_ += whole_;
+    if (ceiling_) {
+      r_ -= part_;
+      const bool borrow = r_ < 0;
+      r_ += borrow ? d_ : 0;
+      q_ += borrow;
+    } else {
+      r_ += part_;
+      const bool carry = r_ >= d_;
+      r_ -= carry ? d_ : 0;
+      q_ += carry;
+    }
+  }
+
+ private:
+  std::int64_t d_, whole_, part_;
+  bool ceiling_;
+  std::int64_t q_ = 0, r_ = 0;
+};
+
+// Sets (On) or clears pixels xa..xb of a row where the style word, rotated
+// to the pixels' places from the line's first pixel xStart, has its bits.
+template <bool Solid, bool On>
+[[gnu::always_inline]] inline void DrawRun(std::uint8_t* row, int xa, int xb, int xStart,
+                                           std::uint64_t style) {
+  const auto apply = [](std::uint8_t* at, std::uint64_t mask) {
+    const std::uint64_t w = graphics::LoadWord(at);
+    graphics::StoreWord(at, On ? w | mask : w & ~mask);
+  };
+  const auto styled = [&](std::uint64_t bits, int x0) {
+    return Solid ? bits : bits & std::rotl(style, (x0 - xStart) & 15);
+  };
+  // Most runs fit the word from their first pixel's byte on: it may reach
+  // past the row into bytes it keeps.
+  const int from = xa & 7;
+  if (from + (xb - xa) < 64) [[likely]] {
+    apply(row + (xa >> 3), styled(graphics::WordBits(from, from + xb - xa), xa - from));
+    return;
+  }
+  for (int i = xa >> 6; i <= xb >> 6; ++i) {
+    const int lo = std::max(xa, 64 * i) - 64 * i, hi = std::min(xb, 64 * i + 63) - 64 * i;
+    apply(row + 8 * i, styled(graphics::WordBits(lo, hi), 64 * i));
+  }
+}
+
+// The visible stretch of a line, steps kFirst to kLast: step k is k along
+// the major axis from (x1, y1) and minorAt(k) along the minor one, y in
+// direction sy.
+struct LineStretch {
+  std::int64_t x1, y1;
+  int sy;
+  bool xMajor;
+  std::int64_t major, minor, kFirst, kLast;
+  std::uint64_t style;
+};
+
+// A line along x goes a run of pixels at a time, one write for each row it
+// crosses. Row j of the line (minor offset j) holds the steps from
+// ceil((4j - 3) * major / (4 * minor)) to the next row's first step - 1; x is
+// x1 + k. The first x of every row is worked out first, then the rows are
+// drawn.
+template <bool Solid, bool On>
+[[gnu::always_inline]] inline void DrawAlongX(std::uint8_t* memory, const LineStretch& l) {
+  const std::int64_t x1 = l.x1, y1 = l.y1, major = l.major, minor = l.minor;
+  const std::int64_t kFirst = l.kFirst, kLast = l.kLast;
+  const int sy = l.sy;
+  const std::uint64_t style = l.style;
+  const int xFirst = static_cast<int>(x1 + kFirst), xLast = static_cast<int>(x1 + kLast);
+  if (minor == 0) {
+    DrawRun<Solid, On>(memory + Adapter::PixelByte(0, static_cast<int>(y1)), xFirst, xLast, xFirst,
+                       style);
+    return;
+  }
+  const auto minorAt = [&](std::int64_t k) { return (4 * k * minor + 3 * major) / (4 * major); };
+  const std::int64_t jFirst = minorAt(kFirst);
+  // Every visible row is a row of the screen.
+  const int rows = static_cast<int>(minorAt(kLast) - jFirst) + 1;
+  std::array<int, kScreenHeight + 1> from;
+  from[0] = xFirst;
+  Stepped start(4 * major * jFirst - 3 * major + 4 * minor * x1, 4 * minor, 4 * major, true);
+  for (int i = 1; i < rows; ++i) {
+    start.Step();
+    from[i] = static_cast<int>(start.value());
+  }
+  from[rows] = xLast + 1;
+  for (int first = 0; first < 2 && first < rows; ++first) {
+    int at = Adapter::PixelByte(0, static_cast<int>(y1 + sy * (jFirst + first)));
+    for (int i = first; i < rows; i += 2, at += sy * graphics::kRowBytes)
+      DrawRun<Solid, On>(memory + at, from[i], from[i + 1] - 1, xFirst, style);
+  }
+}
+
+// Along y every step is a row of its own: x is x1 + floor((4k * minor +
+// 3 * major) / (4 * major)).
+template <bool Solid, bool On>
+[[gnu::always_inline]] inline void DrawAlongY(std::uint8_t* memory, const LineStretch& l) {
+  const std::int64_t x1 = l.x1, y1 = l.y1, major = l.major, minor = l.minor;
+  const std::int64_t kFirst = l.kFirst, kLast = l.kLast;
+  const int sy = l.sy;
+  const std::uint64_t style = l.style;
+  // Every visible step is a row of the screen.
+  const int rows = static_cast<int>(kLast - kFirst) + 1;
+  std::array<int, kScreenHeight> xs;
+  Stepped x(4 * kFirst * minor + 3 * major + 4 * major * x1, 4 * major, 4 * minor, false);
+  for (int i = 0; i < rows; ++i, x.Step()) xs[i] = static_cast<int>(x.value());
+  for (int first = 0; first < 2 && first < rows; ++first) {
+    int at = Adapter::PixelByte(0, static_cast<int>(y1 + sy * (kFirst + first)));
+    for (int i = first; i < rows; i += 2, at += sy * graphics::kRowBytes) {
+      if (!Solid && !((style >> (15 - (i & 15))) & 1)) continue;
+      std::uint8_t& byte = memory[at + (xs[i] >> 3)];
+      const std::uint8_t mask = Adapter::PixelMask(xs[i]);
+      byte = On ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+    }
+  }
+}
+
+// The rows of one field go first, then those of the other: a write to a row
+// just after one to the row above would wait for it, as the processor takes
+// addresses 4 KB apart for the same until it knows better.
+template <bool Solid, bool On>
+[[gnu::always_inline]] inline void DrawStretchAs(std::uint8_t* memory, const LineStretch& l) {
+  if (l.xMajor) {
+    DrawAlongX<Solid, On>(memory, l);
+  } else {
+    DrawAlongY<Solid, On>(memory, l);
+  }
+}
+
+ZUMBRIX_HOT_LOOP void DrawStretch(std::uint8_t* memory, const LineStretch& l, bool on) {
+  const bool solid = (l.style & 0xFFFF) == kSolidStyle;
+  if (solid) {
+    if (on) return DrawStretchAs<true, true>(memory, l);
+    return DrawStretchAs<true, false>(memory, l);
+  }
+  if (on) return DrawStretchAs<false, true>(memory, l);
+  DrawStretchAs<false, false>(memory, l);
+}
+
 // Draws one rasterised line, keeping only the pixels inside the viewport
 // (the caller has already moved the end points onto it: every pixel falls
 // inside but for rounding at the edges). The visible pixels of a monotone
@@ -121,11 +273,6 @@ void RasterLine(Adapter& a, const Viewport& v, int px1, int py1, int px2, int py
   const std::int64_t major = xMajor ? dx : dy;
   const std::int64_t minor = xMajor ? dy : dx;
 
-  // Step k of the line is k along the major axis and minorAt(k) along the
-  // minor one: floor((4k*minor + 3*major) / (4*major)).
-  const auto minorAt = [&](std::int64_t k) {
-    return major == 0 ? 0 : (4 * k * minor + 3 * major) / (4 * major);
-  };
   // Offsets along an axis (from the start, in the direction of travel) that
   // lie inside the viewport.
   const auto offsets = [](std::int64_t start, int dir, int lo, int hi) {
@@ -136,12 +283,14 @@ void RasterLine(Adapter& a, const Viewport& v, int px1, int py1, int px2, int py
   const auto [majLo, majHi] = xMajor ? std::pair{xlo, xhi} : std::pair{ylo, yhi};
   const auto [minLo, minHi] = xMajor ? std::pair{ylo, yhi} : std::pair{xlo, xhi};
 
+  // Step k of the line is k along the major axis and
+  // floor((4k*minor + 3*major) / (4*major)) along the minor one; the first
+  // step whose minor offset reaches t is ceil((4t - 3) * major / (4 * minor)).
   std::int64_t kFirst = std::max<std::int64_t>(0, majLo);
   std::int64_t kLast = std::min(major, majHi);
   if (minor == 0) {
     if (minLo > 0 || minHi < 0) return;
   } else {
-    // The first step whose minor offset reaches t.
     const auto firstReaching = [&](std::int64_t t) {
       return std::max<std::int64_t>(0, CeilDiv(4 * major * t - 3 * major, 4 * minor));
     };
@@ -150,25 +299,13 @@ void RasterLine(Adapter& a, const Viewport& v, int px1, int py1, int px2, int py
   }
   if (kFirst > kLast) return;
 
-  std::int64_t off = minorAt(kFirst);
-  // The decision value ahead of step kFirst + 1: 4*(k+1)*minor - major - 4*major*off.
-  std::int64_t decision = 4 * (kFirst + 1) * minor - major - 4 * major * off;
-  for (std::int64_t k = kFirst;; ++k) {
-    const int bit = style >> 15;
-    style = static_cast<std::uint16_t>((style << 1) | bit);
-    if (bit) {
-      const std::int64_t x = xMajor ? px1 + k : px1 + off;
-      const std::int64_t y = xMajor ? py1 + sy * off : py1 + sy * k;
-      Plot(a, static_cast<int>(x), static_cast<int>(y), on);
-    }
-    if (k == kLast) break;
-    if (decision < 0) {
-      decision += 4 * minor;
-    } else {
-      decision += 4 * (minor - major);
-      ++off;
-    }
-  }
+  // Pixel i of the stretch is drawn where bit 15 - i mod 16 of the style is
+  // set; the style goes on from where the stretch leaves it.
+  const LineStretch stretch{px1,    py1,   sy,
+                            xMajor, major, minor,
+                            kFirst, kLast, std::uint64_t{style} * 0x0001000100010001u};
+  style = std::rotl(style, static_cast<int>((kLast - kFirst + 1) & 15));
+  DrawStretch(a.memory.data(), stretch, on);
 }
 
 void FillBox(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool on) {

@@ -12,10 +12,14 @@
 #include "platform/pc/adapter.h"
 #include "services/services_internal.h"
 
-// The hot loops of the graphics services are built twice on x86-64, once
-// for the baseline and once for processors with AVX2, BMI2 and LZCNT; the
-// loader picks one when the program starts. Such a function is declared
-// once, where it is defined, and reached through a plain function there.
+// The hot loops of the graphics services are built three times on x86-64,
+// for the baseline, for processors with AVX2, BMI2 and LZCNT, and for those
+// with 512-bit vectors as well; the loader picks one when the program starts.
+// Such a function is declared once, where it is defined, and reached through
+// a plain function there. The block moves, whose best steps differ with the
+// vectors' size, are built for the first two instead, and once more for
+// 512-bit vectors on their own (ZUMBRIX_WIDE_LOOP), taken where
+// WideVectors() says the processor has them.
 // ThreadSanitizer builds take the baseline only: the loader runs the picking
 // code before the sanitizer's runtime is up, and its instrumented entry would
 // crash there.
@@ -28,14 +32,37 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && \
     !defined(ZUMBRIX_THREAD_SANITIZER)
-#define ZUMBRIX_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define ZUMBRIX_HOT_LOOP \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#define ZUMBRIX_NARROW_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define ZUMBRIX_WIDE_LOOPS 1
+#define ZUMBRIX_WIDE_LOOP __attribute__((target("arch=x86-64-v4")))
 #else
 #define ZUMBRIX_HOT_LOOP
+#define ZUMBRIX_NARROW_LOOP
+#define ZUMBRIX_WIDE_LOOPS 0
 #endif
 
 namespace zumbrix::services::graphics {
 
 constexpr int kRowBytes = platform::kScreenWidth / 8;
+
+// Whether the processor has the 512-bit vectors ZUMBRIX_WIDE_LOOP takes.
+inline bool WideVectors() {
+#if ZUMBRIX_WIDE_LOOPS
+  // The features of that level that the builtin knows by name with every
+  // compiler; a processor with them has the others too.
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+                           __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd");
+  return wide;
+#else
+  return false;
+#endif
+}
 
 inline std::uint8_t* RowOf(platform::Adapter& a, int y) {
   return a.memory.data() + platform::Adapter::PixelByte(0, y);

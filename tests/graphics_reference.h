@@ -1,8 +1,11 @@
 // Plain, pixel-by-pixel forms of the drawing services whose fast forms work
-// on whole bytes and words: the pattern fill, bit-image blocks and the
-// ellipse outline. The tests hold the services to these pixel for pixel.
+// on whole bytes and words or a row at a time: lines, the pattern fill,
+// bit-image blocks and the ellipse outline. The tests hold the services to
+// these pixel for pixel.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -18,6 +21,74 @@ inline void Put(Memory& m, int x, int y, bool on) {
   auto& b = m[platform::Adapter::PixelByte(x, y)];
   const auto mask = platform::Adapter::PixelMask(x);
   b = static_cast<std::uint8_t>(on ? b | mask : b & ~mask);
+}
+
+// A line clipped to the viewport: the end points moved along it to the
+// viewport's edges (rounded to whole pixels, ties to even), then drawn
+// between them by the decision value, from the end with the smaller x; only
+// the pixels inside the viewport are drawn, each rotating the style once.
+// False when no part of the line lies inside.
+inline bool ClipLine(const services::Viewport& v, int& x1, int& y1, int& x2, int& y2) {
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  double enter = 0, leave = 1;
+  const auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > leave) return false;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return false;
+      leave = std::min(leave, t);
+    }
+    return true;
+  };
+  if (!edge(-dx, x1 - v.x1) || !edge(dx, v.x2 - x1) || !edge(-dy, y1 - v.y1) ||
+      !edge(dy, v.y2 - y1))
+    return false;
+  const int ox = x1, oy = y1;
+  const auto at = [](int origin, double delta, double t) {
+    return static_cast<int>(std::nearbyint(origin + delta * t));
+  };
+  if (enter > 0) {
+    x1 = at(ox, dx, enter);
+    y1 = at(oy, dy, enter);
+  }
+  if (leave < 1) {
+    x2 = at(ox, dx, leave);
+    y2 = at(oy, dy, leave);
+  }
+  return true;
+}
+
+inline void Line(Memory& m, const services::Viewport& v, int x1, int y1, int x2, int y2, bool on,
+                 std::uint16_t& style) {
+  if (!ClipLine(v, x1, y1, x2, y2)) return;
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const long long dx = x2 - x1, dy = std::llabs(static_cast<long long>(y2) - y1);
+  const int sy = y2 < y1 ? -1 : 1;
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  long long x = x1, y = y1, decision = 4 * minor - major;
+  for (long long k = 0; k <= major; ++k) {
+    if (x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2) {
+      const bool bit = (style >> 15) & 1;
+      style = static_cast<std::uint16_t>((style << 1) | bit);
+      if (bit) Put(m, static_cast<int>(x), static_cast<int>(y), on);
+    }
+    const bool minorStep = decision >= 0;
+    decision += minorStep ? 4 * (minor - major) : 4 * minor;
+    if (xMajor) {
+      ++x;
+      if (minorStep) y += sy;
+    } else {
+      y += sy;
+      if (minorStep) ++x;
+    }
+  }
 }
 
 // The scan-line fill: runs painted, then searched from, the pending runs taken

@@ -1021,6 +1021,84 @@ TEST_F(GraphicsAgainstReference, FillsLeaveThePixelsOfThePlainFill) {
   }
 }
 
+// Fills whose pattern gives every pixel they paint the border colour (solid
+// fills, as the editor makes them) take their own way through the runs: on
+// every kind of picture they paint what the plain fill paints, and with a
+// small pending store they run out of room where it does.
+TEST_F(GraphicsAgainstReference, FillsThatCloseTheRunsTheyPaintLeaveThePixelsOfThePlainFill) {
+  for (int trial = 0; trial < 300; ++trial) {
+    const bool border = rng() % 2 == 0;
+    const std::string pattern(static_cast<std::size_t>(Between(1, 8)), border ? '\xFF' : '\0');
+    SomePicture(pattern);
+    const services::Viewport v = SomeViewport();
+    const int x = Between(v.x1, v.x2), y = Between(v.y1, v.y2);
+    // Mostly from a pixel of the other colour, as the editor fills.
+    if (rng() % 8 != 0) Set(x, y, !border);
+    const std::size_t limit = rng() % 4 == 0 ? static_cast<std::size_t>(Between(1, 200)) : 1u << 20;
+    Memory want = memory();
+    const bool wantDone =
+        testing::reference::PatternFill(want, v, pattern, border, limit).Run(x, y);
+    sv.SetFillStoreLimit(limit);
+    int failure = 0;
+    try {
+      sv.PatternFill({double(x), double(y)}, pattern, border);
+    } catch (const Failure& f) {
+      failure = f.number;
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": seed " + std::to_string(x) + "," +
+                 std::to_string(y) + ", limit " + std::to_string(limit));
+    ASSERT_EQ(failure, wantDone ? 0 : 7);
+    ASSERT_TRUE(memory() == want) << testing::ScreenDifferences(memory(), want);
+  }
+}
+
+// Lines are drawn a run of pixels a row and a field at a time: from and to
+// anywhere, in any viewport, style and colour, as lines and as boxes, they
+// leave the pixels of the plain rasteriser.
+TEST_F(GraphicsAgainstReference, LinesLeaveThePixelsOfThePlainRasteriser) {
+  const auto somewhere = [&](int size) {
+    switch (rng() % 4) {
+      case 0:
+        return Between(-32768, 32767);
+      case 1:
+        return Between(-40, size + 40);
+      default:
+        return Between(0, size - 1);
+    }
+  };
+  static const std::uint16_t kStyles[] = {0xFFFF, 0xFFFF, 0xAAAA, 0x9999, 0x8000, 0x0001};
+  for (int trial = 0; trial < 2000; ++trial) {
+    Noise(rng());
+    const services::Viewport v = SomeViewport();
+    int x1 = somewhere(kW), y1 = somewhere(kH), x2 = somewhere(kW), y2 = somewhere(kH);
+    // Along the axes, and short, now and then.
+    if (rng() % 8 == 0) x2 = x1;
+    if (rng() % 8 == 0) y2 = y1;
+    if (rng() % 8 == 0) {
+      x2 = std::clamp(x1 + Between(-3, 3), -32768, 32767);
+      y2 = std::clamp(y1 + Between(-3, 3), -32768, 32767);
+    }
+    const std::uint16_t style =
+        rng() % 4 == 0 ? static_cast<std::uint16_t>(rng()) : kStyles[rng() % std::size(kStyles)];
+    const bool on = rng() % 3 != 0, box = rng() % 4 == 0;
+    Memory want = memory();
+    std::uint16_t mask = style;
+    if (box) {
+      testing::reference::Line(want, v, x1, y1, x2, y1, on, mask);
+      testing::reference::Line(want, v, x2, y1, x2, y2, on, mask);
+      testing::reference::Line(want, v, x1, y2, x2, y2, on, mask);
+      testing::reference::Line(want, v, x1, y1, x1, y2, on, mask);
+    } else {
+      testing::reference::Line(want, v, x1, y1, x2, y2, on, mask);
+    }
+    sv.DrawLine({double(x1), double(y1)}, {double(x2), double(y2)}, on ? 1.0 : 0.0, double(style),
+                box ? LineKind::kBox : LineKind::kLine);
+    ASSERT_TRUE(memory() == want) << "trial " << trial << ": " << x1 << "," << y1 << " to " << x2
+                                  << "," << y2 << " style " << style << (box ? " box" : "") << ": "
+                                  << testing::ScreenDifferences(memory(), want);
+  }
+}
+
 TEST_F(GraphicsAgainstReference, GetBlockCopiesRandomRectanglesBitForBit) {
   for (int trial = 0; trial < 600; ++trial) {
     Noise(rng());
@@ -1076,6 +1154,46 @@ TEST_F(GraphicsAgainstReference, PutBlockCombinesRandomBlocksBitForBit) {
                                   << ", action " << action << ": "
                                   << testing::ScreenDifferences(memory(), want);
   }
+}
+
+// Rows of more than 64 bytes that stop short of the screen's (a large piece
+// carried about) go in steps that must keep to the row: at every shift, with
+// every action, at the screen's left, right and bottom edges, from arrays of
+// exactly their size, they change just the block's pixels, and a block taken
+// there holds just them.
+TEST_F(GraphicsAgainstReference, WideBlocksAtEveryShiftKeepEveryPixel) {
+  static const int kWidths[] = {513, 560, 575, 600, 625, 633, 639};
+  static const int kHeights[] = {1, 2, 3, 5, 9, 64};
+  for (const int width : kWidths)
+    for (int shift = 0; shift < 8; ++shift) {
+      if (shift + width > kW) continue;
+      for (int action = 0; action <= 4; ++action) {
+        // The leftmost and rightmost places with this shift, or one between.
+        const int steps = (kW - width - shift) / 8;
+        const int x = shift + 8 * (rng() % 3 == 0 ? 0 : rng() % 2 ? steps : Between(0, steps));
+        const int height = rng() % 3 == 0 ? Between(1, kH) : kHeights[rng() % std::size(kHeights)];
+        const int y = rng() % 3 == 0 ? kH - height : Between(0, kH - height);
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " at " +
+                     std::to_string(x) + "," + std::to_string(y) + ", action " +
+                     std::to_string(action));
+        const Block block = MakeBlock(
+            width, height, [&](int, int) { return rng() % 2 == 0; }, rng() % 2 == 0);
+        Noise(rng());
+        const Memory want = testing::reference::PutBlock(memory(), x, y, block, action);
+        sv.PutBlock({double(x), double(y)}, block, action);
+        ASSERT_TRUE(memory() == want) << testing::ScreenDifferences(memory(), want);
+
+        const int rowBytes = (width + 7) / 8;
+        Block got(static_cast<std::size_t>((4 + height * rowBytes + 1) / 2));
+        sv.GetBlock({double(x), double(y)}, {double(x + width - 1), double(y + height - 1)}, got);
+        for (int r = 0; r < height; ++r)
+          for (int c = 0; c < rowBytes * 8; ++c)
+            ASSERT_EQ(testing::reference::BlockBit(
+                          got, static_cast<std::size_t>(r * rowBytes + c / 8), c % 8),
+                      c < width && At(x + c, y + r))
+                << "taken: row " << r << ", bit " << c;
+      }
+    }
 }
 
 // Blocks of whole screen rows go a field at a time and are written into the
