@@ -28,8 +28,6 @@ namespace {
 
 // After this many empty polls in a row with the script used up, the program
 // is taken to be waiting for a key.
-constexpr int kIdlePolls = 2000;
-constexpr double kEmptyReadMs = 1.0;
 
 // Writes a dump, or says that it could not: a full disk may show only when
 // the file is closed.
@@ -51,7 +49,7 @@ class HeadlessHost final : public Host {
   // `script` has been checked and outlives the host.
   HeadlessHost(std::string_view script, std::vector<Step> atEnd, std::FILE* trace,
                std::ostream& errors)
-      : script_(script),
+      : typist_(script),
         atEnd_(std::move(atEnd)),
         keepSeen_(HasDumps(atEnd_)),
         trace_(trace),
@@ -63,14 +61,7 @@ class HeadlessHost final : public Host {
   }
 
   // Keys of a leading {ahead} are in the buffer before the program starts.
-  void TypeLeadingAhead() {
-    while (const Step* step = Head()) {
-      const auto* ahead = std::get_if<TypeAhead>(step);
-      if (!ahead) return;
-      TypeAll(*ahead);
-      head_.reset();
-    }
-  }
+  void TypeLeadingAhead() { typist_.TypeLeadingAhead(machine_->keyboard()); }
 
   double NowMs() override { return clockMs_.load(std::memory_order_relaxed); }
   void WaitUntilMs(double ms) override {
@@ -85,47 +76,23 @@ class HeadlessHost final : public Host {
 
   void KeyboardRead() override {
     lastRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
-    if (!machine_->keyboard().Empty()) emptyPolls_ = 0;
+    if (!machine_->keyboard().Empty()) typist_.KeyFound();
     Remember();
   }
 
   void KeyboardEmpty(KeyRead kind) override {
     StopIfAsked();
     SetClock(NowMs() + kEmptyReadMs);
-    // While a {wait} lasts the program runs on; its reads are not idleness.
-    if (waitingUntilMs_) {
-      if (NowMs() < *waitingUntilMs_) return;
-      waitingUntilMs_.reset();
-    } else if (kind == KeyRead::kPoll) {
-      ++emptyPolls_;
-    }
-    // Directives run now, in order, then the next key is typed.
-    while (Step* step = Head()) {
-      if (auto* key = std::get_if<TypeKey>(step)) {
-        machine_->keyboard().Type(key->key);
-        if (--key->count == 0) head_.reset();
-        emptyPolls_ = 0;
-        return;
-      }
-      const Step directive = std::move(*step);
-      head_.reset();
-      if (const auto* ahead = std::get_if<TypeAhead>(&directive)) {
-        TypeAll(*ahead);
-      } else if (const auto* wait = std::get_if<WaitTicks>(&directive); wait && wait->ticks > 0) {
-        waitingUntilMs_ = NowMs() + TicksToMs(wait->ticks);
-        return;
-      } else {
-        double clockMs = NowMs();
-        Dump(directive, machine_->adapter(), clockMs);
-      }
-    }
-    if (kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls) {
-      Trace("idle");
-      // The screen as the program shows it while it waits, before the run
-      // unwinds: a drawing mode's cursor is on it.
-      RunAtEnd();
-      throw RunStopped{0};
-    }
+    const bool idle = typist_.EmptyRead(kind, NowMs(), machine_->keyboard(), [this](const Step& s) {
+      double clockMs = NowMs();
+      Dump(s, machine_->adapter(), clockMs);
+    });
+    if (!idle) return;
+    Trace("idle");
+    // The screen as the program shows it while it waits, before the run
+    // unwinds: a drawing mode's cursor is on it.
+    RunAtEnd();
+    throw RunStopped{0};
   }
 
   void Trace(std::string_view event) override { WriteEvent(event); }
@@ -174,17 +141,6 @@ class HeadlessHost final : public Host {
     throw RunStopped{0, true};
   }
 
-  // The step at the head of the script, read when first needed; null at its end.
-  Step* Head() {
-    if (!head_) head_ = script_.Next();
-    return head_ ? &*head_ : nullptr;
-  }
-
-  void TypeAll(const TypeAhead& ahead) {
-    for (const auto& key : ahead.keys)
-      if (!machine_->keyboard().Type(key)) return;
-  }
-
   // What a dump after a hang shows; the copy is made only when there are
   // dumps to show it.
   void Remember() {
@@ -227,8 +183,7 @@ class HeadlessHost final : public Host {
     }
   }
 
-  ScriptReader script_;
-  std::optional<Step> head_;
+  ScriptTypist typist_;
   std::vector<Step> atEnd_;
   const bool keepSeen_;
   std::FILE* trace_;
@@ -238,9 +193,6 @@ class HeadlessHost final : public Host {
   Machine* machine_ = nullptr;
   // Written only by the program's thread; read by the watchdog's for "hang".
   std::atomic<double> clockMs_ = 0;
-  // The end of the {wait} in force: until then empty reads let the program run on.
-  std::optional<double> waitingUntilMs_;
-  int emptyPolls_ = 0;
   // Set by whichever thread runs the at-end dumps first.
   std::atomic<bool> atEndRun_ = false;
   std::atomic<std::chrono::steady_clock::rep> lastRead_{

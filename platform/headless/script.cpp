@@ -5,6 +5,7 @@
 
 #include "platform/files/portable.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/speaker.h"
 
 namespace zumbrix::platform::headless {
 
@@ -212,6 +213,62 @@ std::string DescribePosition(std::string_view text, std::size_t position) {
   }
   return "position " + std::to_string(position + 1) + " (line " + std::to_string(line) +
          ", column " + std::to_string(column) + ")";
+}
+
+namespace {
+
+void TypeAll(const TypeAhead& ahead, Keyboard& keyboard) {
+  for (const auto& key : ahead.keys)
+    if (!keyboard.Type(key)) return;
+}
+
+}  // namespace
+
+Step* ScriptTypist::Head() {
+  if (!head_) head_ = reader_.Next();
+  return head_ ? &*head_ : nullptr;
+}
+
+void ScriptTypist::TypeLeadingAhead(Keyboard& keyboard) {
+  while (const Step* step = Head()) {
+    const auto* ahead = std::get_if<TypeAhead>(step);
+    if (!ahead) return;
+    TypeAll(*ahead, keyboard);
+    head_.reset();
+  }
+}
+
+bool ScriptTypist::EmptyRead(KeyRead kind, double nowMs, Keyboard& keyboard,
+                             const std::function<void(const Step&)>& dump) {
+  // While a {wait} lasts the program runs on; its reads are not idleness.
+  if (waitingUntilMs_) {
+    if (nowMs < *waitingUntilMs_) return false;
+    waitingUntilMs_.reset();
+  } else if (kind == KeyRead::kPoll) {
+    ++emptyPolls_;
+  }
+  // Directives run now, in order, then the next key is typed.
+  while (Step* step = Head()) {
+    if (auto* key = std::get_if<TypeKey>(step)) {
+      keyboard.Type(key->key);
+      if (--key->count == 0) head_.reset();
+      emptyPolls_ = 0;
+      return false;
+    }
+    const Step directive = std::move(*step);
+    head_.reset();
+    if (const auto* ahead = std::get_if<TypeAhead>(&directive)) {
+      TypeAll(*ahead, keyboard);
+    } else if (const auto* wait = std::get_if<WaitTicks>(&directive)) {
+      if (wait->ticks > 0) {
+        waitingUntilMs_ = nowMs + TicksToMs(wait->ticks);
+        return false;
+      }
+    } else {
+      dump(directive);
+    }
+  }
+  return kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls;
 }
 
 }  // namespace zumbrix::platform::headless

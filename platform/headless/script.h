@@ -3,12 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/pc/host.h"
+#include "platform/pc/keyboard.h"
 
 namespace zumbrix::platform::headless {
 
@@ -75,6 +79,41 @@ void CheckScript(std::string_view text);
 
 // The steps of a whole (short) script.
 std::vector<Step> ParseScript(std::string_view text);
+
+// A read that finds the buffer empty lasts this long on a script's clock;
+// this many such polls in a row, with the script used up, make the run idle.
+inline constexpr double kEmptyReadMs = 1.0;
+inline constexpr int kIdlePolls = 2000;
+
+// A script typed as a person types when the program shows it is ready: at
+// each read that finds the buffer empty, the directives that come next run,
+// in order, and the next key is typed, so the following read takes it; a
+// {wait} lets the program run on, its reads not counted as idleness, until
+// its time has passed. The headless harness and the web page both type
+// scripts through this one. The text must outlive the typist.
+class ScriptTypist {
+ public:
+  explicit ScriptTypist(std::string_view script) : reader_(script) {}
+
+  // The keys of a leading {ahead}, in the buffer before the program starts.
+  void TypeLeadingAhead(Keyboard& keyboard);
+  // The program found a key in the buffer: it is not idle.
+  void KeyFound() { emptyPolls_ = 0; }
+  // One read that found the buffer empty, the clock then at `nowMs`: runs
+  // what comes next of the script, `dump` for each {shot}, {mem} and {text}.
+  // True when the script is used up and the program waits for a key: in
+  // WaitKey, or after kIdlePolls empty polls in a row.
+  bool EmptyRead(KeyRead kind, double nowMs, Keyboard& keyboard,
+                 const std::function<void(const Step&)>& dump);
+
+ private:
+  Step* Head();
+
+  ScriptReader reader_;
+  std::optional<Step> head_;  // read when first needed
+  std::optional<double> waitingUntilMs_;
+  int emptyPolls_ = 0;
+};
 
 // "line L, column C" of a 0-based offset, for messages.
 std::string DescribePosition(std::string_view text, std::size_t position);

@@ -35,8 +35,8 @@ using headless::WaitTicks;
 // The harness's rules of a scripted run: an empty read moves the script's
 // clock by a millisecond, and after this many empty polls in a row with the
 // script used up the program is taken to be waiting for a key.
-constexpr int kIdlePolls = 2000;
-constexpr double kEmptyReadMs = 1.0;
+using headless::kEmptyReadMs;
+using headless::kIdlePolls;
 // While a script types, the browser gets its turn about this often (ms of
 // real time): the page stays alive and shows the screen as it goes. The real
 // clock is looked at every kReadsBetweenLooks reads.
@@ -62,7 +62,7 @@ std::uint32_t Rgba(Rgb p) {
 class WebHost final : public Host {
  public:
   explicit WebHost(std::string_view script)
-      : script_(script), scripted_(!script.empty()), tracing_(zumbrix_page_tracing() != 0) {
+      : typist_(script), scripted_(!script.empty()), tracing_(zumbrix_page_tracing() != 0) {
     realAtMs_ = zumbrix_page_now();
     lastTurnMs_ = realAtMs_;
   }
@@ -70,14 +70,7 @@ class WebHost final : public Host {
   void Attach(Machine& machine) { machine_ = &machine; }
 
   // Keys of a leading {ahead} are in the buffer before the program starts.
-  void TypeLeadingAhead() {
-    while (const Step* step = Head()) {
-      const auto* ahead = std::get_if<TypeAhead>(step);
-      if (!ahead) return;
-      TypeAll(*ahead);
-      head_.reset();
-    }
-  }
+  void TypeLeadingAhead() { typist_.TypeLeadingAhead(machine_->keyboard()); }
 
   double NowMs() override {
     if (scripted_) return clockMs_;
@@ -104,6 +97,7 @@ class WebHost final : public Host {
   void KeyboardRead() override {
     lastReadMs_ = NowMs();
     if (!machine_->keyboard().Empty()) {
+      typist_.KeyFound();
       emptyPolls_ = 0;
       keyTaken_ = true;
     }
@@ -191,31 +185,9 @@ class WebHost final : public Host {
   void Scripted(KeyRead kind) {
     clockMs_ += kEmptyReadMs;
     TakeTurnNowAndThen();
-    if (waitingUntilMs_) {
-      if (clockMs_ < *waitingUntilMs_) return;
-      waitingUntilMs_.reset();
-    } else if (kind == KeyRead::kPoll) {
-      ++emptyPolls_;
-    }
-    while (Step* step = Head()) {
-      if (auto* key = std::get_if<TypeKey>(step)) {
-        machine_->keyboard().Type(key->key);
-        if (--key->count == 0) head_.reset();
-        emptyPolls_ = 0;
-        return;
-      }
-      const Step directive = std::move(*step);
-      head_.reset();
-      if (const auto* ahead = std::get_if<TypeAhead>(&directive)) {
-        TypeAll(*ahead);
-      } else if (const auto* wait = std::get_if<WaitTicks>(&directive); wait && wait->ticks > 0) {
-        waitingUntilMs_ = clockMs_ + TicksToMs(wait->ticks);
-        return;
-      } else {
-        Dump(directive);
-      }
-    }
-    if (kind == KeyRead::kPoll && emptyPolls_ < kIdlePolls) return;
+    if (!typist_.EmptyRead(kind, clockMs_, machine_->keyboard(),
+                           [this](const Step& step) { Dump(step); }))
+      return;
     EndScript();
     // The page sees the screen as the harness's at-end dumps show it before
     // the program goes on.
@@ -277,16 +249,6 @@ class WebHost final : public Host {
     if (stopAsked_) throw RunStopped{0, true};
   }
 
-  Step* Head() {
-    if (!head_) head_ = script_.Next();
-    return head_ ? &*head_ : nullptr;
-  }
-
-  void TypeAll(const TypeAhead& ahead) {
-    for (const auto& key : ahead.keys)
-      if (!machine_->keyboard().Type(key)) return;
-  }
-
   void Dump(const Step& step) {
     const Adapter& adapter = machine_->adapter();
     if (const auto* shot = std::get_if<Shot>(&step)) {
@@ -333,8 +295,7 @@ class WebHost final : public Host {
     machine_->speaker().ToneAt(now);
   }
 
-  headless::ScriptReader script_;
-  std::optional<Step> head_;
+  headless::ScriptTypist typist_;
   bool scripted_;
   const bool tracing_;
   Machine* machine_ = nullptr;
@@ -344,7 +305,7 @@ class WebHost final : public Host {
   double realAtMs_ = 0;
   double lastTurnMs_ = 0;
   int readsSinceLook_ = 0;
-  std::optional<double> waitingUntilMs_;
+  // Empty polls in a row once the script is used up: the page's pacing.
   int emptyPolls_ = 0;
   int framePolls_ = 0;
   bool keyTaken_ = false;
