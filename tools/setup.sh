@@ -63,28 +63,7 @@ if [ "$part" = program ] && [ "$built" -nt /var/lib/dpkg/status ] &&
 fi
 
 # The packages, unless they were all there when dpkg's database last changed.
-mkdir -p "$build"
-stamp=$build/packages-$part.stamp
-checked=
-[ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && read -r checked <"$stamp" || true
-if [ "$checked" != "${packages[*]}" ]; then
-  declare -A installed=()
-  while read -r name status; do
-    [ "${status:0:2}" = ii ] && installed[$name]=1
-  done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
-  missing=()
-  for p in "${packages[@]}"; do
-    [ -n "${installed[$p]:-}" ] || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-  fi
-  echo "${packages[*]}" >"$stamp"
-fi
+"$top/tools/packages.sh" "$build/packages-$part.stamp" "${packages[@]}"
 
 targets=()
 [ "$part" = program ] && targets=(zumbrix)
