@@ -200,7 +200,9 @@ template <std::size_t... I>
 [[gnu::always_inline]] inline void SwapWords(Wide& v, std::index_sequence<I...>) {
   v = __builtin_shufflevector(v, v, ((I & ~7u) | (7 - (I & 7)))...);
 }
-[[gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p, int s) {
+// (Used by the 512-bit build only.)
+[[maybe_unused, gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p,
+                                                                int s) {
   Wide v;
   Load(v, p);
   SwapWords(v, std::make_index_sequence<kWide>());

@@ -64,44 +64,6 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 
 // ---------------------------------------------------------------- lines
 
-// A line that leaves the viewport is cut off there: its end points are moved
-// along the line to the viewport's edges (rounded to whole pixels, ties to
-// even) and the line is drawn between the moved ends. False when no part of
-// the line lies inside.
-bool ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2) {
-  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
-  double enter = 0, leave = 1;
-  // Liang-Barsky: each edge bounds the parameter range of the part inside.
-  const auto edge = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    const double t = q / p;
-    if (p < 0) {
-      if (t > leave) return false;
-      enter = std::max(enter, t);
-    } else {
-      if (t < enter) return false;
-      leave = std::min(leave, t);
-    }
-    return true;
-  };
-  if (!edge(-dx, x1 - v.x1) || !edge(dx, v.x2 - x1) || !edge(-dy, y1 - v.y1) ||
-      !edge(dy, v.y2 - y1))
-    return false;
-  const int ox = x1, oy = y1;
-  const auto at = [](int origin, double delta, double t) {
-    return static_cast<int>(std::nearbyint(origin + delta * t));
-  };
-  if (enter > 0) {
-    x1 = at(ox, dx, enter);
-    y1 = at(oy, dy, enter);
-  }
-  if (leave < 1) {
-    x2 = at(ox, dx, leave);
-    y2 = at(oy, dy, leave);
-  }
-  return true;
-}
-
 // floor(n / d) or ceil(n / d) (d > 0), carried along n by a fixed step in
 // whole steps and a remainder: n = q * d + r with 0 <= r < d for the floor,
 // n = q * d - r for the ceiling.
@@ -404,6 +366,40 @@ std::size_t BlockElements(int widthBits, int height) {
 
 }  // namespace
 
+bool graphics::ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2) {
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  double enter = 0, leave = 1;
+  // Liang-Barsky: each edge bounds the parameter range of the part inside.
+  const auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > leave) return false;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return false;
+      leave = std::min(leave, t);
+    }
+    return true;
+  };
+  if (!edge(-dx, x1 - v.x1) || !edge(dx, v.x2 - x1) || !edge(-dy, y1 - v.y1) ||
+      !edge(dy, v.y2 - y1))
+    return false;
+  const int ox = x1, oy = y1;
+  const auto at = [](int origin, double delta, double t) {
+    return static_cast<int>(std::nearbyint(origin + delta * t));
+  };
+  if (enter > 0) {
+    x1 = at(ox, dx, enter);
+    y1 = at(oy, dy, enter);
+  }
+  if (leave < 1) {
+    x2 = at(ox, dx, leave);
+    y2 = at(oy, dy, leave);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- services
 
 void Services::RequireGraphics() {
@@ -450,7 +446,7 @@ namespace {
 
 void ClippedLine(Adapter& a, const Viewport& v, int x1, int y1, int x2, int y2, bool on,
                  std::uint16_t& style) {
-  if (ClipToViewport(v, x1, y1, x2, y2)) RasterLine(a, v, x1, y1, x2, y2, on, style);
+  if (graphics::ClipToViewport(v, x1, y1, x2, y2)) RasterLine(a, v, x1, y1, x2, y2, on, style);
 }
 
 }  // namespace

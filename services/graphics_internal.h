@@ -47,6 +47,12 @@ namespace zumbrix::services::graphics {
 
 constexpr int kRowBytes = platform::kScreenWidth / 8;
 
+// A line that leaves the viewport is cut off there: its end points are moved
+// along the line to the viewport's edges (rounded to whole pixels, ties to
+// even) and the line is drawn between the moved ends. False when no part of
+// the line lies inside.
+bool ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2);
+
 // Whether the processor has the 512-bit vectors ZUMBRIX_WIDE_LOOP takes.
 inline bool WideVectors() {
 #if ZUMBRIX_WIDE_LOOPS

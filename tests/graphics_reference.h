@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "services/graphics_internal.h"
 #include "services/services.h"
 #include "tests/pixels.h"
 
@@ -23,47 +24,14 @@ inline void Put(Memory& m, int x, int y, bool on) {
   b = static_cast<std::uint8_t>(on ? b | mask : b & ~mask);
 }
 
-// A line clipped to the viewport: the end points moved along it to the
-// viewport's edges (rounded to whole pixels, ties to even), then drawn
-// between them by the decision value, from the end with the smaller x; only
-// the pixels inside the viewport are drawn, each rotating the style once.
-// False when no part of the line lies inside.
-inline bool ClipLine(const services::Viewport& v, int& x1, int& y1, int& x2, int& y2) {
-  const double dx = double(x2) - x1, dy = double(y2) - y1;
-  double enter = 0, leave = 1;
-  const auto edge = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    const double t = q / p;
-    if (p < 0) {
-      if (t > leave) return false;
-      enter = std::max(enter, t);
-    } else {
-      if (t < enter) return false;
-      leave = std::min(leave, t);
-    }
-    return true;
-  };
-  if (!edge(-dx, x1 - v.x1) || !edge(dx, v.x2 - x1) || !edge(-dy, y1 - v.y1) ||
-      !edge(dy, v.y2 - y1))
-    return false;
-  const int ox = x1, oy = y1;
-  const auto at = [](int origin, double delta, double t) {
-    return static_cast<int>(std::nearbyint(origin + delta * t));
-  };
-  if (enter > 0) {
-    x1 = at(ox, dx, enter);
-    y1 = at(oy, dy, enter);
-  }
-  if (leave < 1) {
-    x2 = at(ox, dx, leave);
-    y2 = at(oy, dy, leave);
-  }
-  return true;
-}
-
+// A line drawn between its end points as the service clips them to the
+// viewport (the clipping, not a fast form of anything, is the service's own,
+// held to its cases in the graphics tests): by the decision value, from the
+// end with the smaller x; only the pixels inside the viewport are drawn, each
+// rotating the style once.
 inline void Line(Memory& m, const services::Viewport& v, int x1, int y1, int x2, int y2, bool on,
                  std::uint16_t& style) {
-  if (!ClipLine(v, x1, y1, x2, y2)) return;
+  if (!services::graphics::ClipToViewport(v, x1, y1, x2, y2)) return;
   if (x2 < x1) {
     std::swap(x1, x2);
     std::swap(y1, y2);
