@@ -294,7 +294,15 @@ class WindowEndToEnd : public ::testing::Test {
     // Waiting on the title screen.
     while (!Traced(trace_, "mode 0 80") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
-    X("xdotool windowfocus --sync " + windowId_ + " mousemove --window " + windowId_ + " 50 50");
+    // The keys go where the focus is: asked for until the window has it (a
+    // window manager on a loaded machine may take a while to let it go).
+    const auto focused = until + 10s;
+    do {
+      if (manager_) X("xdotool windowactivate --sync " + windowId_);
+      X("xdotool windowfocus --sync " + windowId_ + " mousemove --window " + windowId_ + " 50 50");
+      std::this_thread::sleep_for(100ms);
+    } while (X("xdotool getwindowfocus").output.find(windowId_) != 0 &&
+             std::chrono::steady_clock::now() < focused);
     std::this_thread::sleep_for(300ms);
   }
 
@@ -560,8 +568,8 @@ TEST_F(WindowEndToEnd, TheWayOutWorksWhileAPrinterHoldsThePage) {
     const char* reads;
   };
   const Case cases[] = {
-      {"the window closed", 0, 1, "all"}, {"SIGTERM", SIGTERM, 1, "half"},
-      {"SIGINT", SIGINT, 1, "none"},      {"SIGHUP", SIGHUP, 1, "all"},
+      {"the window closed", 0, 1, "all"},    {"SIGTERM", SIGTERM, 1, "half"},
+      {"SIGINT", SIGINT, 1, "none"},         {"SIGHUP", SIGHUP, 1, "all"},
       {"SIGTERM twice", SIGTERM, 2, "none"},
   };
   // Draw mode's pencil puts down (321, 100); back on the menu, "Print
