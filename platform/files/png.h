@@ -32,7 +32,7 @@ std::vector<std::uint8_t> EncodeGreyPng(std::span<const std::uint8_t> grey, int 
 bool IsPng(std::span<const std::uint8_t> bytes);
 
 // The height-to-width ratio of a PNG's pixels from its pHYs chunk, 1 when
-// it gives none (platform/png_aspect.cpp: no libpng, so the web page has it).
+// it gives none (platform/files/png_pixel_shape.cpp: no libpng, so the web page has it).
 double PngPixelAspect(std::span<const std::uint8_t> bytes);
 
 // A PNG of any colour type and depth read as grey (luma, with transparency
