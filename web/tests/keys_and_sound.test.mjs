@@ -47,8 +47,15 @@ test('the keys a browser keeps for itself reach the editor', async () => {
     ['F10', '{F10}'], ['Alt+F4', '{ext 107}'], ['Control+[', '{Esc}'],
   ];
   const from = (await page.evaluate(() => window.zumbrix.trace.length));
-  for (const [press] of presses) await page.keyboard.press(press);
-  assert.deepEqual(await waitForKeys(page, from, presses.length), presses.map(([, key]) => `key ${key}`));
+  // Each key once the one before was taken and its screen drawn, as a person
+  // types: keys typed ahead while a screen is drawn anew are dropped, by the
+  // program's rules.
+  for (const [i, [press]] of presses.entries()) {
+    await page.keyboard.press(press);
+    await waitForKeys(page, from, i + 1);
+    await page.waitForTimeout(250);
+  }
+  assert.deepEqual(await keysTaken(page, from), presses.map(([, key]) => `key ${key}`));
   assert.deepEqual(await page.evaluate(() => window.kept), presses.map(() => true));
   await page.close();
 });
