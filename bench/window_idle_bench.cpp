@@ -76,9 +76,10 @@ class VirtualDisplay {
   VirtualDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{});
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{});
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};

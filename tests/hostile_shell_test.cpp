@@ -453,9 +453,10 @@ class WindowHostileShell : public HostileShell {
         GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{}, true);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{}, true);
     ::close(ends[1]);
     std::string number;
     pollfd ready{ends[0], POLLIN, 0};

@@ -123,9 +123,10 @@ class VirtualDisplay {
   VirtualDisplay() {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                    Environment({}), true);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
+        Environment({}), true);
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
