@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace zumbrix::testing {
 
@@ -32,9 +34,9 @@ inline std::filesystem::path HostilePrinter(const std::filesystem::path& folder)
 }
 
 // Whether any process of the group led by the process whose id is in `file`
-// is still alive (a process killed may stay a zombie a moment, until the
-// system reaps it).
-inline bool GroupRunning(const std::filesystem::path& file) {
+// is alive (a process killed may stay a zombie a moment, until the system
+// reaps it).
+inline bool GroupAlive(const std::filesystem::path& file) {
   pid_t leader = 0;
   std::ifstream(file) >> leader;
   if (leader <= 0) return false;
@@ -47,6 +49,18 @@ inline bool GroupRunning(const std::filesystem::path& file) {
     char state = 0;
     pid_t parent = 0, group = 0;
     if (fields >> state >> parent >> group && group == leader && state != 'Z') return true;
+  }
+  return false;
+}
+
+// Whether the group is still alive two seconds on, once the editor has ended
+// it: a process sent SIGKILL dies when the system next runs it, which on a
+// loaded machine can be a moment after the signal.
+inline bool GroupRunning(const std::filesystem::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (GroupAlive(file)) {
+    if (std::chrono::steady_clock::now() >= until) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }

@@ -315,7 +315,8 @@ TEST_F(HostileShell, AStopEndsAShellThatIgnoresTheHangUpAndItsJobsAndKeepsThePic
   for (const char* file : {"shell.pid", "job.pid"}) {
     const pid_t pid = ReadPid(run.drive / file, 0ms);
     ASSERT_GT(pid, 0) << file;
-    EXPECT_FALSE(Running(pid)) << file;
+    // Killed, it is gone as soon as the system runs it.
+    EXPECT_TRUE(Ends(pid, 2s)) << file;
   }
   EXPECT_TRUE(Children().empty());
 }
@@ -599,7 +600,7 @@ exec sleep 1000
     EXPECT_EQ(window_->Wait(2s), std::optional<int>(0));
     EXPECT_LT(Clock::now() - stopped, 2s);
     EXPECT_TRUE(Slurp(drive.path() / "ZUMBR001.PIC") == TheLineFile());
-    for (const pid_t pid : ours) EXPECT_FALSE(Running(pid)) << pid;
+    for (const pid_t pid : ours) EXPECT_TRUE(Ends(pid, 2s)) << pid;
     window_.reset();
   }
 }
