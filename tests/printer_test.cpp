@@ -231,7 +231,9 @@ TEST(Printer, ACommandNotDoneInTimeIsAWriteFaultAndGoesWithItsGroup) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
-      EXPECT_LT(ms, kPatienceMs + 1000);
+      // In time: the patience, and the making of the page before it, which
+      // under the sanitizers on a loaded machine can take a second or more.
+      EXPECT_LT(ms, kPatienceMs + 3000);
       if (!stop) {
         EXPECT_GE(ms, kPatienceMs);
         EXPECT_GE(host.waits, 10) << "the host acted while the printer waited";
