@@ -180,9 +180,8 @@ template <typename Prepare, typename Op>
 void AgainstMemcpyEachFrom(benchmark::State& state, Screen& screen, Prepare prepare, Op op) {
   const auto buffers = std::make_unique<YardstickBuffers>();
   buffers->from = screen.memory();
-  SideBySide(
-      state, kBatch, [&] { return PerCallAfter(kBatch, prepare, op); },
-      {Memcpy("memcpy", *buffers, platform::kDisplayBytes)});
+  SideBySide(state, kBatch, [&] { return PerCallAfter(kBatch, prepare, op); },
+             {Memcpy("memcpy", *buffers, platform::kDisplayBytes)});
 }
 
 }  // namespace zumbrix::bench

@@ -7,9 +7,9 @@
 
 #include "bench/bench_screen.h"
 #include "draw/block_tool.h"
-#include "pictures/tiles.h"
 #include "hub/editor.h"
 #include "hub/screen.h"
+#include "pictures/tiles.h"
 
 namespace zumbrix {
 namespace {

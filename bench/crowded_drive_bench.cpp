@@ -105,8 +105,8 @@ const fs::path& Drive(int longNamed) {
 struct Bench {
   Bench(const benchmark::State& state, bool stopAtWait)
       : host(stopAtWait),
-        machine(host, platform::Disk(Drive(static_cast<int>(state.range(0))),
-                                     ZUMBRIX_TEST_RESOURCES)) {
+        machine(host,
+                platform::Disk(Drive(static_cast<int>(state.range(0))), ZUMBRIX_TEST_RESOURCES)) {
     host.machine = &machine;
   }
   BenchHost host;
@@ -136,7 +136,8 @@ BENCHMARK(BM_CrowdedViewerFirstPicture)->Apply(Crowded);
 void BM_CrowdedPrint(benchmark::State& state) {
   Bench bench(state, true);
   platform::Printer& printer = bench.machine.printer();
-  const fs::path page = bench.machine.disk().DriveFolder() / platform::PageFileName(kTakenNumbers + 1);
+  const fs::path page =
+      bench.machine.disk().DriveFolder() / platform::PageFileName(kTakenNumbers + 1);
   for (auto _ : state) {
     bool printed = true;
     for (int i = 0; i < 5; ++i) printed &= printer.NewLine() == platform::DosError::kNone;
@@ -155,7 +156,8 @@ void BM_CrowdedRecoveryFile(benchmark::State& state) {
   Bench bench(state, true);
   zumbrix::EditorState editor;
   editor.pictures.PictureBuffer[2] = 1;  // one pixel: a picture worth keeping
-  const fs::path kept = bench.machine.disk().DriveFolder() / zumbrix::KeptPictureName(kTakenNumbers + 1);
+  const fs::path kept =
+      bench.machine.disk().DriveFolder() / zumbrix::KeptPictureName(kTakenNumbers + 1);
   for (auto _ : state) {
     std::string why;
     const std::string name = zumbrix::KeepPicture(bench.machine, editor, why);

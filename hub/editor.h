@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "services/services.h"
 #include "hub/editor_state.h"
+#include "services/services.h"
 
 namespace zumbrix {
 

@@ -4,15 +4,15 @@
 
 #include "cad/cad_mode.h"
 #include "cad/cad_tools.h"
-#include "text/text_entry.h"
 #include "draw/block_tool.h"
 #include "draw/cursor.h"
 #include "draw/draw_mode.h"
-#include "pictures/pictures.h"
-#include "pictures/tiles.h"
 #include "hub/function_keys.h"
 #include "hub/icons.h"
 #include "hub/main_menu.h"
+#include "pictures/pictures.h"
+#include "pictures/tiles.h"
+#include "text/text_entry.h"
 #include "utilities/magnify.h"
 
 namespace zumbrix {

@@ -188,8 +188,7 @@ bool Printer::OpenDestination() {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   pid_t child = -1;
-  const int error =
-      SpawnProgram(child, argv[0], actions, argv.data(), environ, &attributes);
+  const int error = SpawnProgram(child, argv[0], actions, argv.data(), environ, &attributes);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
