@@ -16,22 +16,23 @@ namespace zumbrix {
 namespace {
 
 // What of the source pixels [0, from) output pixel i of `to` covers: from
-// `first` on, each source pixel's share of it (the shares add up to 1).
+// `first` on, each source pixel's share of it, counted in `to`ths of a
+// source pixel (the shares add up to `from`), so that the sums are exact.
 struct Cover {
   int first = 0;
-  std::vector<float> shares;
+  std::vector<int> shares;
 };
 
 std::vector<Cover> Covers(int from, int to) {
   std::vector<Cover> covers(static_cast<std::size_t>(to));
-  const double scale = static_cast<double>(from) / to;
   for (int i = 0; i < to; ++i) {
-    const double start = i * scale, end = (i + 1) * scale;
+    // Output pixel i is [i * from, (i + 1) * from) and source pixel s is
+    // [s * to, (s + 1) * to), both in those units.
+    const int start = i * from, end = (i + 1) * from;
     Cover& cover = covers[static_cast<std::size_t>(i)];
-    cover.first = static_cast<int>(start);
-    for (int s = cover.first; s < end && s < from; ++s)
-      cover.shares.push_back(
-          static_cast<float>((std::min<double>(s + 1, end) - std::max<double>(s, start)) / scale));
+    cover.first = start / to;
+    for (int s = cover.first; s * to < end && s < from; ++s)
+      cover.shares.push_back(std::min((s + 1) * to, end) - std::max(s * to, start));
   }
   return covers;
 }
@@ -60,29 +61,31 @@ Thumbnail ThumbnailOf(const platform::PictureBits& picture, int size) {
     return thumbnail;
   }
   const std::vector<Cover> across = Covers(kWidth, width), down = Covers(kHeight, height);
-  // Each picture row narrowed first, then the window's rows that show them.
-  std::vector<float> narrow(static_cast<std::size_t>(kRows) * width);
+  // Each picture row narrowed first, then the window's rows that show them;
+  // a sum of shares of both is the whole output pixel at kWidth * kHeight.
+  constexpr int kWhole = kWidth * kHeight;
+  std::vector<int> narrow(static_cast<std::size_t>(kRows) * width);
   for (int row = 0; row < kRows; ++row) {
-    float* out = &narrow[static_cast<std::size_t>(row) * width];
+    int* out = &narrow[static_cast<std::size_t>(row) * width];
     for (const Cover& cover : across) {
-      float sum = 0;
+      int sum = 0;
       for (std::size_t k = 0; k < cover.shares.size(); ++k)
-        sum += cover.shares[k] * static_cast<float>(lit(cover.first + static_cast<int>(k), row));
-      *out++ = 255 * sum;
+        sum += cover.shares[k] * lit(cover.first + static_cast<int>(k), row);
+      *out++ = sum;
     }
   }
-  std::vector<float> sums(static_cast<std::size_t>(width));
+  std::vector<int> sums(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     const Cover& cover = down[static_cast<std::size_t>(y)];
-    std::fill(sums.begin(), sums.end(), 0.0f);
+    std::fill(sums.begin(), sums.end(), 0);
     for (std::size_t k = 0; k < cover.shares.size(); ++k) {
-      const float* in =
+      const int* in =
           &narrow[static_cast<std::size_t>(rowShown(cover.first + static_cast<int>(k))) * width];
       for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += cover.shares[k] * in[i];
     }
     for (int x = 0; x < width; ++x)
       thumbnail.grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
-          std::clamp(std::lround(sums[static_cast<std::size_t>(x)]), 0l, 255l));
+          (255 * sums[static_cast<std::size_t>(x)] + kWhole / 2) / kWhole);
   }
   return thumbnail;
 }
