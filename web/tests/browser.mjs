@@ -5,6 +5,7 @@ import {execFile} from 'node:child_process';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join, resolve} from 'node:path';
+import {after, before} from 'node:test';
 import {promisify} from 'node:util';
 import {chromium} from 'playwright-core';
 
@@ -100,4 +101,29 @@ export async function runNative(script, folder) {
   for (const name of readdirSync(folder))
     if (name !== 'drive') files[name] = readFileSync(join(folder, name));
   return files;
+}
+
+// A house drawn in draw mode, from the title screen; the same saved as
+// HOUSE.PIC, back on the menu.
+export const house = ' {Up}{Up}{Enter}' +
+  '{4*6}{2*4}{Space}{6*12}{8*6}{4*12}{2*6}{Space}' +
+  '{8*6}{Space}999999333333{4*12}{Space}' +
+  '{6*6}{2*3}{Enter}4{Ins}' +
+  '{Tab}{Tab}{9*3}{Space}{8*4}989{Space}';
+export const saved = house + '{Esc}{Right}{Enter}HOUSE.PIC{Enter}';
+
+// The page served, and a browser launched unless told, for the tests of one
+// file, and ended after them: `served.site` and `served.browser` once the
+// tests begin.
+export function serveForTests({browser = true} = {}) {
+  const served = {};
+  before(async () => {
+    served.site = await startSite();
+    if (browser) served.browser = await launchBrowser();
+  });
+  after(async () => {
+    await served.browser?.close();
+    served.site?.server.close();
+  });
+  return served;
 }

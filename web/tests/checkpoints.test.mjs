@@ -4,20 +4,12 @@
 // pixels (the page writes its PNG files itself).
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {promisify} from 'node:util';
 
-import {launchBrowser, nativeProgram, runInPage, runNative, scratch, startSite} from './browser.mjs';
+import {house, nativeProgram, runInPage, runNative, saved, scratch, serveForTests} from './browser.mjs';
 
 const run = promisify(execFile);
-
-const house = ' {Up}{Up}{Enter}' +
-  '{4*6}{2*4}{Space}{6*12}{8*6}{4*12}{2*6}{Space}' +
-  '{8*6}{Space}999999333333{4*12}{Space}' +
-  '{6*6}{2*3}{Enter}4{Ins}' +
-  '{Tab}{Tab}{9*3}{Space}{8*4}989{Space}';
-// Saved as HOUSE.PIC, back on the menu.
-const saved = house + '{Esc}{Right}{Enter}HOUSE.PIC{Enter}';
 
 const runs = {
   'title': '{text a}',
@@ -43,16 +35,7 @@ const runs = {
   'shots': house + '{shot a}{Esc}{shot b}',
 };
 
-let site;
-let browser;
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const served = serveForTests();
 
 // Whether two PNG files show the same pixels, as the browser reads them.
 async function samePixels(page, a, b) {
@@ -73,10 +56,10 @@ async function samePixels(page, a, b) {
 for (const [name, script] of Object.entries(runs)) {
   test(`${name}: the page's checkpoints are the headless run's`, async () => {
     const native = await runNative(script, scratch('native'));
-    const context = await browser.newContext();
+    const context = await served.browser.newContext();
     try {
       const page = await context.newPage();
-      const inPage = await runInPage(page, site.address, script);
+      const inPage = await runInPage(page, served.site.address, script);
       assert.equal(inPage.error, null);
       const checkpoints = Object.keys(native).filter((file) => file !== 'end').sort();
       assert.deepEqual(Object.keys(inPage.dumps).sort(), checkpoints);
@@ -95,10 +78,10 @@ for (const [name, script] of Object.entries(runs)) {
 }
 
 test('the shell item says there is no shell in a web page, and the editor goes on', async () => {
-  const context = await browser.newContext();
+  const context = await served.browser.newContext();
   try {
     const page = await context.newPage();
-    const inPage = await runInPage(page, site.address, ' {Up}{Right}{Enter}{text a} {text b}');
+    const inPage = await runInPage(page, served.site.address, ' {Up}{Right}{Enter}{text a} {text b}');
     const text = (name) => inPage.dumps[name].toString('utf8');
     assert.match(text('a'), /There is no shell in a web page\./);
     assert.match(text('b'), /Main Menu/);
@@ -108,11 +91,11 @@ test('the shell item says there is no shell in a web page, and the editor goes o
 });
 
 test('a bad key script is said on the page, and the page works without it', async () => {
-  const context = await browser.newContext();
+  const context = await served.browser.newContext();
   try {
     const page = await context.newPage();
     const script = ' {Up}{wait x}';
-    const inPage = await runInPage(page, site.address, script);
+    const inPage = await runInPage(page, served.site.address, script);
     // What the headless program says of it.
     const said = await run(nativeProgram, ['--headless', '--keys', script]).catch((error) => error.stderr);
     assert.equal(`zumbrix: ${inPage.error}\n`, said);

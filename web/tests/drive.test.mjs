@@ -6,28 +6,18 @@ import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {promisify} from 'node:util';
 
-import {nativeProgram, openBrowser, runInPage, runNative, scratch, startSite} from './browser.mjs';
+import {house, nativeProgram, openBrowser, runInPage, runNative, saved, scratch, serveForTests} from './browser.mjs';
 
 const run = promisify(execFile);
 
-const house = ' {Up}{Up}{Enter}' +
-  '{4*6}{2*4}{Space}{6*12}{8*6}{4*12}{2*6}{Space}' +
-  '{8*6}{Space}999999333333{4*12}{Space}' +
-  '{6*6}{2*3}{Enter}4{Ins}' +
-  '{Tab}{Tab}{9*3}{Space}{8*4}989{Space}';
-const saved = house + '{Esc}{Right}{Enter}HOUSE.PIC{Enter}';
 // From the start: load HOUSE.PIC, and look at it in draw mode.
 const load = ' {Right}{Right}{Enter}HOUSE.PIC{Enter}{Up}{Up}{Enter}';
 const print = house + '{Esc}{Down}{Right}{Right}{Enter}xy {Down}{Right}{Right}{Enter}{Esc}';
 
-let site;
-before(async () => {
-  site = await startSite();
-});
-after(() => site?.server.close());
+const served = serveForTests({browser: false});
 
 const fileOf = (page, name) => page.evaluate((name) => {
   const bytes = window.zumbrix.file(name);
@@ -62,14 +52,14 @@ test('a save survives a new visit and loads back the picture', async () => {
   let browser = await openBrowser(profile);
   try {
     let page = await browser.newPage();
-    await runInPage(page, site.address, saved);
+    await runInPage(page, served.site.address, saved);
     await page.evaluate(() => window.zumbrix.driveSynced());
     assert.ok((await fileOf(page, 'HOUSE.PIC')).equals(readFileSync(join(folder, 'drive', 'HOUSE.PIC'))));
     await browser.close();
     // The browser is started again on the same profile.
     browser = await openBrowser(profile);
     page = await browser.newPage();
-    const loaded = await runInPage(page, site.address, load);
+    const loaded = await runInPage(page, served.site.address, load);
     assert.ok(loaded.memory.equals(native.end), 'the loaded picture differs from the headless run\'s');
   } finally {
     await browser.close();
@@ -80,7 +70,7 @@ test('a file put into the drive comes out byte for byte the same', async () => {
   const browser = await openBrowser(scratch('profile'));
   try {
     const page = await browser.newPage();
-    await runInPage(page, site.address, '');
+    await runInPage(page, served.site.address, '');
     const bytes = Buffer.from(Array.from({length: 70000}, (_, i) => (i * 7919 + (i >> 8)) & 0xff));
     await page.setInputFiles('#put', [{name: 'notes on a house.dat', mimeType: 'application/octet-stream', buffer: bytes}]);
     await page.waitForFunction(() => window.zumbrix.put);
@@ -107,7 +97,7 @@ test('a PNG image put into the drive becomes the picture zumbrix convert makes',
     const browser = await openBrowser(scratch('profile'));
     try {
       const page = await browser.newPage();
-      await runInPage(page, site.address, '');
+      await runInPage(page, served.site.address, '');
       await page.selectOption('#tones', tones);
       await page.setInputFiles('#put', [{name: 'house.png', mimeType: 'image/png', buffer: readFileSync(png)}]);
       await page.waitForFunction(() => window.zumbrix.put);
@@ -126,7 +116,7 @@ test('a printed page is a PNG in the drive, offered as a download', async () => 
   const browser = await openBrowser(scratch('profile'));
   try {
     const page = await browser.newPage();
-    await runInPage(page, site.address, print);
+    await runInPage(page, served.site.address, print);
     assert.deepEqual(await page.evaluate(() => window.zumbrix.printed), ['ZUMBP001.PNG']);
     const out = await downloadOf(page, () => page.click('#notice a'));
     assert.equal(out.name, 'ZUMBP001.PNG');
@@ -143,10 +133,10 @@ test('a picture left unsaved is kept as ZUMBR001.PIC when the page is closed', a
   const browser = await openBrowser(scratch('profile'));
   try {
     let page = await browser.newPage();
-    await runInPage(page, site.address, house);
+    await runInPage(page, served.site.address, house);
     await page.close({runBeforeUnload: true});
     page = await browser.newPage();
-    let run = await runInPage(page, site.address, '', {trace: true});
+    let run = await runInPage(page, served.site.address, '', {trace: true});
     assert.ok((await fileOf(page, 'ZUMBR001.PIC')).equals(readFileSync(join(folder, 'drive', 'HOUSE.PIC'))),
               'the kept picture is not the one drawn');
     // The next start tells of it, once, as the window's does.
@@ -156,7 +146,7 @@ test('a picture left unsaved is kept as ZUMBR001.PIC when the page is closed', a
     // A blank picture is not kept.
     await page.close({runBeforeUnload: true});
     page = await browser.newPage();
-    run = await runInPage(page, site.address, '', {trace: true});
+    run = await runInPage(page, served.site.address, '', {trace: true});
     assert.equal(await fileOf(page, 'ZUMBR002.PIC'), null);
     assert.deepEqual(told(run.trace), []);
   } finally {

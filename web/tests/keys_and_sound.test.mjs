@@ -3,20 +3,11 @@
 // by Num Lock as the window's does, and the speaker's tone reaches the
 // page's audio at the pitch the PC's timer makes.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, runInPage, startSite} from './browser.mjs';
+import {runInPage, serveForTests} from './browser.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const served = serveForTests();
 
 // The keys the program took since the trace had `from` events.
 const keysTaken = (page, from) => page.evaluate((from) => window.zumbrix.trace.slice(from)
@@ -30,8 +21,8 @@ async function waitForKeys(page, from, count) {
 }
 
 test('the keys a browser keeps for itself reach the editor', async () => {
-  const page = await browser.newPage();
-  await runInPage(page, site.address, ' ', {trace: true});
+  const page = await served.browser.newPage();
+  await runInPage(page, served.site.address, ' ', {trace: true});
   // Whether the browser was kept from each key's own action.
   await page.evaluate(() => {
     window.kept = [];
@@ -61,8 +52,8 @@ test('the keys a browser keeps for itself reach the editor', async () => {
 });
 
 test('the keypad types digits with Num Lock and moves without it, as the window does', async () => {
-  const page = await browser.newPage();
-  await runInPage(page, site.address, ' ', {trace: true});
+  const page = await served.browser.newPage();
+  await runInPage(page, served.site.address, ' ', {trace: true});
   const from = (await page.evaluate(() => window.zumbrix.trace.length));
   // With Num Lock the keypad's keys come with their digits; without it
   // (or with Shift) as the editing keys they are.
@@ -81,8 +72,8 @@ test('the keypad types digits with Num Lock and moves without it, as the window 
 });
 
 test('a tone reaches the page\'s audio at the pitch of the PC\'s timer', async () => {
-  const page = await browser.newPage();
-  await runInPage(page, site.address, ' ', {trace: true});
+  const page = await served.browser.newPage();
+  await runInPage(page, served.site.address, ' ', {trace: true});
   const from = (await page.evaluate(() => window.zumbrix.trace.length));
   // F1 on the menu sounds its tone; the key is the person's first, which
   // lets the page make sound.
