@@ -45,4 +45,22 @@ void EndOutsideGroups() {
   for (const pid_t leader : groups.leaders) ::kill(-leader, SIGKILL);
 }
 
+SpawnAttributes::SpawnAttributes(short flags) {
+  posix_spawnattr_init(&attributes_);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes_, &none);
+  if (flags & POSIX_SPAWN_SETSIGDEF) {
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes_, &all);
+  }
+  if (flags & POSIX_SPAWN_SETPGROUP) posix_spawnattr_setpgroup(&attributes_, 0);
+  posix_spawnattr_setflags(&attributes_, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK));
+}
+
+SpawnAttributes::~SpawnAttributes() {
+  posix_spawnattr_destroy(&attributes_);
+}
+
 }  // namespace zumbrix::platform

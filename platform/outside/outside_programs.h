@@ -6,6 +6,7 @@
 // once, from any thread, so that no process of ours is left behind.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 namespace zumbrix::platform {
@@ -29,5 +30,21 @@ class OutsideGroup {
 
 // Ends every group known now.
 void EndOutsideGroups();
+
+// How a program outside is started: with no signal blocked; with
+// POSIX_SPAWN_SETSIGDEF among `flags`, every signal as a fresh program has
+// it; with POSIX_SPAWN_SETPGROUP, in a process group of its own.
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(short flags);
+  ~SpawnAttributes();
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
 
 }  // namespace zumbrix::platform

@@ -180,16 +180,9 @@ bool Printer::OpenDestination() {
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   CloseFromInChild(actions, STDERR_FILENO + 1);
   // A group of its own, which ends whole; no signal held back.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
+  const SpawnAttributes attributes(POSIX_SPAWN_SETPGROUP);
   pid_t child = -1;
-  const int error = SpawnProgram(child, argv[0], actions, argv.data(), environ, &attributes);
-  posix_spawnattr_destroy(&attributes);
+  const int error = SpawnProgram(child, argv[0], actions, argv.data(), environ, attributes.get());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     ::close(ends[0]);

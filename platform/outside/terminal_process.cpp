@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/files/portable.h"
+#include "platform/outside/outside_programs.h"
+
 extern char** environ;
 
 namespace zumbrix::platform {
@@ -71,26 +74,16 @@ std::string TerminalProcess::Start(int rows, int columns, const Waiting& waiting
   // A process group of its own, so that a terminal's Ctrl-C meant for the
   // editor's own terminal does not reach it; the socket as its standard input;
   // nothing it says reaches the editor's output.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const SpawnAttributes attributes(POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  CloseFromInChild(actions, STDERR_FILENO + 1);
   const int error =
-      ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, arguments, environ);
+      ::posix_spawn(&pid_, program.c_str(), &actions, attributes.get(), arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   ::close(ends[1]);
   if (error != 0) {
     pid_ = -1;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/dos/command_interpreter.h"
+#include "platform/files/portable.h"
+#include "platform/outside/outside_programs.h"
 #include "platform/outside/session_processes.h"
 #include "platform/outside/terminal_process.h"
 #include "platform/pc/host.h"
@@ -109,27 +111,18 @@ class ShellProcess {
 
     // A session of its own whose controlling terminal is the slave side, the
     // signals as a fresh program has them, nothing of ours open.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const SpawnAttributes attributes(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave, O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    CloseFromInChild(actions, STDERR_FILENO + 1);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // A name without a folder is looked up on PATH.
-    const int error = ::posix_spawnp(&pid_, program.c_str(), &actions, &attributes, arguments,
+    const int error = ::posix_spawnp(&pid_, program.c_str(), &actions, attributes.get(), arguments,
                                      environment.data());
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
       pid_ = -1;
       return "Cannot start the shell " + shell + ": " + std::strerror(error);
