@@ -55,10 +55,11 @@ std::string Png(int width, int height, png_uint_32 format, const std::vector<std
   return bytes;
 }
 
-// A 16-bit grey PNG of 8-bit values (each v becomes v * 257), by libpng's
-// full interface, marked as sRGB or, as many programs write them, not at all.
-std::string Grey16Png(int width, int height, const std::vector<std::uint8_t>& values,
-                      bool markedSrgb = true) {
+// A grey PNG of 8-bit values by libpng's full interface, 8 bits deep or 16
+// (each v becomes v * 257), with whatever chunks `mark` sets on its info.
+template <typename Mark>
+std::string GreyPngWith(int width, int height, int depth, const std::vector<std::uint8_t>& values,
+                        Mark&& mark) {
   std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -68,14 +69,17 @@ std::string Grey16Png(int width, int height, const std::vector<std::uint8_t>& va
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
       },
       nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (markedSrgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  mark(png, info);
   png_write_info(png, info);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 2);
+  const int bytesPerValue = depth / 8;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * bytesPerValue);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = values[y * width + x];
+    for (int x = 0; x < width; ++x)
+      for (int b = 0; b < bytesPerValue; ++b)
+        row[static_cast<std::size_t>(x) * bytesPerValue + b] = values[y * width + x];
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
@@ -83,29 +87,22 @@ std::string Grey16Png(int width, int height, const std::vector<std::uint8_t>& va
   return bytes;
 }
 
+// A 16-bit grey PNG, marked as sRGB or, as many programs write them, not at
+// all.
+std::string Grey16Png(int width, int height, const std::vector<std::uint8_t>& values,
+                      bool markedSrgb = true) {
+  return GreyPngWith(width, height, 16, values, [&](png_structp png, png_infop info) {
+    if (markedSrgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  });
+}
+
 // An 8-bit grey PNG whose pixels are marked `across` to `down` in shape
 // (pHYs): 12 to 5 is 2.4 times as tall as wide.
 std::string MarkedGreyPng(int width, int height, const std::vector<std::uint8_t>& values,
                           png_uint_32 across, png_uint_32 down) {
-  std::string bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &bytes,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, across, down, PNG_RESOLUTION_UNKNOWN);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&values[static_cast<std::size_t>(y) * width]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
+  return GreyPngWith(width, height, 8, values, [&](png_structp png, png_infop info) {
+    png_set_pHYs(png, info, across, down, PNG_RESOLUTION_UNKNOWN);
+  });
 }
 
 // The picture of a picture file as grey pixels, 640 x 200: 255 foreground.
