@@ -941,6 +941,18 @@ class GraphicsAgainstReference : public Graphics {
     return v;
   }
 
+  // The service's fill from (x, y) with a pending store of `limit` runs:
+  // the number of its failure, 0 when it is done.
+  int ServiceFill(int x, int y, const std::string& pattern, bool border, std::size_t limit) {
+    sv.SetFillStoreLimit(limit);
+    try {
+      sv.PatternFill({double(x), double(y)}, pattern, border);
+    } catch (const Failure& f) {
+      return f.number;
+    }
+    return 0;
+  }
+
   // Pictures of the kinds fills meet: noise of any density; lines and boxes;
   // corridors carved out of a full screen; rectangles that already show the
   // pattern (where the stop rule decides).
@@ -1007,13 +1019,7 @@ TEST_F(GraphicsAgainstReference, FillsLeaveThePixelsOfThePlainFill) {
     const bool inside = x >= v.x1 && x <= v.x2 && y >= v.y1 && y <= v.y2;
     const bool wantDone =
         !inside || testing::reference::PatternFill(want, v, pattern, border, limit).Run(x, y);
-    sv.SetFillStoreLimit(limit);
-    int failure = 0;
-    try {
-      sv.PatternFill({double(x), double(y)}, pattern, border);
-    } catch (const Failure& f) {
-      failure = f.number;
-    }
+    const int failure = ServiceFill(x, y, pattern, border, limit);
     SCOPED_TRACE("trial " + std::to_string(trial) + ": seed " + std::to_string(x) + "," +
                  std::to_string(y) + ", " + std::to_string(pattern.size()) + " pattern rows");
     ASSERT_EQ(failure, wantDone ? 0 : 7);
@@ -1038,13 +1044,7 @@ TEST_F(GraphicsAgainstReference, FillsThatCloseTheRunsTheyPaintLeaveThePixelsOfT
     Memory want = memory();
     const bool wantDone =
         testing::reference::PatternFill(want, v, pattern, border, limit).Run(x, y);
-    sv.SetFillStoreLimit(limit);
-    int failure = 0;
-    try {
-      sv.PatternFill({double(x), double(y)}, pattern, border);
-    } catch (const Failure& f) {
-      failure = f.number;
-    }
+    const int failure = ServiceFill(x, y, pattern, border, limit);
     SCOPED_TRACE("trial " + std::to_string(trial) + ": seed " + std::to_string(x) + "," +
                  std::to_string(y) + ", limit " + std::to_string(limit));
     ASSERT_EQ(failure, wantDone ? 0 : 7);
