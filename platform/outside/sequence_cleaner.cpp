@@ -132,13 +132,7 @@ void SequenceCleaner::Escape(unsigned char byte) {
     state_ = State::kGround;
     return Ground(byte);
   }
-  if (byte < 0x30) {
-    if (intermediates_.size() < kMostIntermediates)
-      intermediates_ += static_cast<char>(byte);
-    else
-      malformed_ = true;
-    return;
-  }
+  if (byte < 0x30) return Intermediate(byte);
   if (intermediates_.empty() && !malformed_) {
     switch (byte) {
       case '[':
@@ -165,6 +159,13 @@ void SequenceCleaner::Escape(unsigned char byte) {
   EndEscape(byte);
 }
 
+void SequenceCleaner::Intermediate(unsigned char byte) {
+  if (intermediates_.size() < kMostIntermediates)
+    intermediates_ += static_cast<char>(byte);
+  else
+    malformed_ = true;
+}
+
 void SequenceCleaner::EndEscape(unsigned char final) {
   state_ = State::kGround;
   if (malformed_) return;
@@ -186,13 +187,7 @@ void SequenceCleaner::Control(unsigned char byte) {
     return Ground(byte);
   }
   if (byte >= 0x40) return EndControl(byte);
-  if (byte < 0x30) {
-    if (intermediates_.size() < kMostIntermediates)
-      intermediates_ += static_cast<char>(byte);
-    else
-      malformed_ = true;
-    return;
-  }
+  if (byte < 0x30) return Intermediate(byte);
   // The parameter bytes: numbers, their separators, a leading private mark.
   if (!intermediates_.empty()) {
     malformed_ = true;

@@ -52,6 +52,8 @@ class SequenceCleaner {
   // A control character met anywhere but in a string: the harmless ones act.
   void ControlCharacter(unsigned char byte);
   void StartEscape();
+  // An intermediate byte of a sequence; too many make it malformed.
+  void Intermediate(unsigned char byte);
   void EndEscape(unsigned char final);
   void EndControl(unsigned char final);
   void Character(char32_t ch);
