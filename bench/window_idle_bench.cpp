@@ -24,76 +24,19 @@
 
 #include "platform/pc/render.h"
 #include "platform/window/display.h"
-
-extern char** environ;
+#include "tests/child_process.h"
 
 namespace {
 
+using zumbrix::testing::ChildProcess;
+using zumbrix::testing::EnvironmentWith;
+using zumbrix::testing::Installed;
+using zumbrix::testing::VirtualDisplay;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const fs::path kZumbrix = ZUMBRIX_BINARY;
-
-bool Installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class Process {
- public:
-  Process(std::vector<std::string> argv, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Process() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Xvfb on a display number it picks.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_.emplace(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
-        std::vector<std::string>{});
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  std::optional<Process> server_;
-  std::string name_;
-};
 
 std::string Shell(const std::string& command) {
   std::string out;
@@ -131,7 +74,7 @@ struct RunningWindow {
         std::vector<std::string>{kZumbrix.string(), "--scale", std::to_string(scale), "--mute",
                                  "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
                                  fs::temp_directory_path().string(), "--trace", trace.string()},
-        std::vector<std::string>{"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"});
+        EnvironmentWith({"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"}), true);
     const auto until = Clock::now() + 20s;
     while (id.empty() && Clock::now() < until) {
       id = X("xdotool search --name '^Zumbrix$'");
@@ -162,7 +105,7 @@ struct RunningWindow {
 
   VirtualDisplay display;
   fs::path trace;
-  std::optional<Process> window;
+  std::optional<ChildProcess> window;
   std::string id;
 };
 

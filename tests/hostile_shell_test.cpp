@@ -30,11 +30,10 @@
 #include "app/run_editor.h"
 #include "platform/outside/user_shell.h"
 #include "tests/canvas.h"
+#include "tests/child_process.h"
 #include "tests/draw_run.h"
 #include "tests/harness_runner.h"
 #include "tests/pixels.h"
-
-extern char** environ;
 
 namespace zumbrix::testing {
 namespace {
@@ -83,23 +82,26 @@ bool Ends(pid_t pid, std::chrono::milliseconds limit) {
   return !Running(pid);
 }
 
-// The processes whose parent is this one, zombies too.
-std::vector<pid_t> Children() {
+// The processes whose parent is `parent`, zombies too.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
     std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
     char state;
-    pid_t parent = 0;
-    if (fields >> state >> parent && parent == ::getpid()) children.push_back(std::stoi(name));
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
   }
   return children;
+}
+
+// This process's children.
+std::vector<pid_t> Children() {
+  return ChildrenOf(::getpid());
 }
 
 // The number a script wrote into `file`, once it is there (0 if never).
@@ -371,105 +373,18 @@ TEST_F(HostileShell, AStopRequestCutsShortTheWaitForAShellThatNeverFallsQuiet) {
   EXPECT_TRUE(Children().empty());
 }
 
-bool Installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');)
-    if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// A program of the test's own, killed if it still runs when the test ends.
-class Program {
- public:
-  Program(std::vector<std::string> arguments, const std::vector<std::string>& more, bool quiet) {
-    // This process's environment, with `more` set in it.
-    std::vector<std::string> environment = more;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      bool set = false;
-      for (const std::string& m : more)
-        set |= entry.compare(0, m.find('=') + 1, m, 0, m.find('=') + 1) == 0;
-      if (!set) environment.push_back(entry);
-    }
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    for (auto& e : environment) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // Its exit status once it has ended within `limit` (-1 killed by a signal).
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!status_ && Clock::now() < until) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      if (!status_) std::this_thread::sleep_for(2ms);
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// The processes whose parent is `parent`.
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    char state;
-    pid_t ppid = 0;
-    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
-  }
-  return children;
-}
-
 class WindowHostileShell : public HostileShell {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!Installed(tool))
         GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    server_.emplace(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        std::vector<std::string>{}, true);
-    ::close(ends[1]);
-    std::string number;
-    pollfd ready{ends[0], POLLIN, 0};
-    char c;
-    while (::poll(&ready, 1, 10000) > 0 && ::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    display_.emplace("1024x768x24");
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
   }
 
   CommandResult X(const std::string& command) {
-    return testing::Shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
+    return testing::Shell("DISPLAY=" + display_->name() + " " + command + " 2>/dev/null");
   }
 
   // The window on the virtual display with `shell` as $SHELL, on its title
@@ -477,13 +392,11 @@ class WindowHostileShell : public HostileShell {
   void Start(const fs::path& shell, const fs::path& drive) {
     trace_ = folder_.path() / "trace.txt";
     fs::remove(trace_);
-    window_.emplace(
-        std::vector<std::string>{ZUMBRIX_BINARY, "--mute", "--scale", "1", "--resources",
-                                 ZUMBRIX_TEST_RESOURCES, "--drive", drive.string(), "--trace",
-                                 trace_.string()},
-        std::vector<std::string>{"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11",
-                                 "ASAN_OPTIONS=detect_leaks=0", "SHELL=" + shell.string()},
-        false);
+    window_.emplace(std::vector<std::string>{ZUMBRIX_BINARY, "--mute", "--scale", "1",
+                                             "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
+                                             drive.string(), "--trace", trace_.string()},
+                    EnvironmentWith({"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11",
+                                     "ASAN_OPTIONS=detect_leaks=0", "SHELL=" + shell.string()}));
     ASSERT_GT(window_->pid(), 0);
     const auto until = Clock::now() + 20s;
     std::string id;
@@ -520,9 +433,8 @@ class WindowHostileShell : public HostileShell {
     return keys;
   }
 
-  std::string display_;
-  std::optional<Program> server_;
-  std::optional<Program> window_;
+  std::optional<VirtualDisplay> display_;
+  std::optional<ChildProcess> window_;
   fs::path trace_;
   std::size_t taken_ = 0;
 };

@@ -26,121 +26,16 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "tests/child_process.h"
 #include "tests/harness_runner.h"
 #include "tests/hostile_printer.h"
 #include "tests/png_image.h"
-
-extern char** environ;
 
 namespace zumbrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool Installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// The environment of this process with some variables set or replaced.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    bool replaced = false;
-    for (const auto& o : overrides)
-      replaced |= entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), overrides.begin(), overrides.end());
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (auto& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
-}
-
-// A child process, killed if it is still running when it goes.
-class Process {
- public:
-  // `quiet`: standard error goes to /dev/null; else to `errors` when given.
-  Process(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false,
-          const fs::path& errors = {}) {
-    auto args = Pointers(argv);
-    auto envp = Pointers(env);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (quiet) ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!quiet && !errors.empty())
-      ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Process() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool Running() { return pid_ > 0 && !Exited(); }
-
-  // The exit status once the process has ended within `timeout` (-1 killed
-  // by a signal), nullopt if it is still running.
-  std::optional<int> Wait(std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!Exited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-    return status_;
-  }
-
- private:
-  bool Exited() {
-    if (status_) return true;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// An X server of its own on a free display number (Xvfb picks it).
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    server_.emplace(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
-        Environment({}), true);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  const std::string& name() const { return name_; }  // empty when it did not start
-
- private:
-  std::optional<Process> server_;
-  std::string name_;
-};
 
 // The keys the program took, in script notation, from a trace file.
 std::vector<std::string> KeysTaken(const fs::path& trace) {
@@ -282,7 +177,7 @@ class WindowEndToEnd : public ::testing::Test {
       env.push_back("SDL_AUDIODRIVER=disk");
       env.push_back("SDL_DISKAUDIOFILE=" + sound.string());
     }
-    window_.emplace(args, Environment(env), !sound.empty(), errors);
+    window_.emplace(args, EnvironmentWith(env), !sound.empty(), errors);
     ASSERT_GT(window_->pid(), 0);
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (windowId_.empty() && std::chrono::steady_clock::now() < until) {
@@ -392,7 +287,7 @@ class WindowEndToEnd : public ::testing::Test {
   bool StartWindowManager(const std::vector<std::string>& argv) {
     if (!Installed(argv[0]) || !Installed("xprop")) return false;
     manager_.reset();
-    manager_.emplace(argv, Environment({"DISPLAY=" + display_.name()}), true);
+    manager_.emplace(argv, EnvironmentWith({"DISPLAY=" + display_.name()}), true);
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < until) {
       if (X("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
@@ -416,11 +311,11 @@ class WindowEndToEnd : public ::testing::Test {
   }
 
   VirtualDisplay display_;
-  std::optional<Process> manager_;
+  std::optional<ChildProcess> manager_;
   TempFolder drive_;
   TempFolder scratch_;
   fs::path trace_ = scratch_.path() / "window-trace.txt";
-  std::optional<Process> window_;
+  std::optional<ChildProcess> window_;
   std::string windowId_;
 };
 
