@@ -14,6 +14,7 @@
 
 #include "platform/files/png.h"
 #include "platform/headless/script.h"
+#include "platform/pc/frame_pacing.h"
 #include "platform/pc/key_codes.h"
 #include "platform/pc/render.h"
 #include "platform/pc/speaker.h"
@@ -42,14 +43,9 @@ using headless::kIdlePolls;
 // clock is looked at every kReadsBetweenLooks reads.
 constexpr double kScriptSliceMs = 100.0;
 constexpr int kReadsBetweenLooks = 256;
-// As the window paces itself: a frame every display refresh; after a key,
-// this many empty polls run at full speed, then kPollsPerFrame between the
-// browser's turns; a program busy on tones for kBusyMs shows frames in its
-// waits too.
+// Paced as the window paces itself (FramePacing), the browser's turns its
+// rests, with a frame every display refresh.
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr int kBurstPolls = 2000;
-constexpr int kPollsPerFrame = 64;
-constexpr double kBusyMs = 100.0;
 // A program waiting for a key on a screen where nothing blinks is looked at
 // this often all the same.
 constexpr double kQuietWaitMs = 1000.0;
@@ -86,8 +82,9 @@ class WebHost final : public Host {
     for (;;) {
       const double now = NowMs();
       if (now >= ms) return;
-      if (now - lastReadMs_ >= kBusyMs && now >= nextFrameMs_) Frame(now);
-      Sleep(std::min(ms, nextFrameMs_ > now ? nextFrameMs_ : now + kFrameMs) - now);
+      if (pacing_.BusyFrameDue(now)) Frame(now);
+      const double next = pacing_.nextFrameMs();
+      Sleep(std::min(ms, next > now ? next : now + kFrameMs) - now);
     }
   }
 
@@ -95,11 +92,11 @@ class WebHost final : public Host {
   bool CursorBlinkShown() override { return scripted_ ? false : BlinkPhaseAt(NowMs()).cursorShown; }
 
   void KeyboardRead() override {
-    lastReadMs_ = NowMs();
-    if (!machine_->keyboard().Empty()) {
+    const bool keyThere = !machine_->keyboard().Empty();
+    pacing_.Read(NowMs(), keyThere);
+    if (keyThere) {
       typist_.KeyFound();
-      emptyPolls_ = 0;
-      keyTaken_ = true;
+      pacing_.KeysCame();
     }
   }
 
@@ -110,16 +107,13 @@ class WebHost final : public Host {
     }
     if (!firstFrame_) Frame(NowMs());
     const double now = NowMs();
-    if (keyTaken_ || now >= nextFrameMs_) Frame(now);
-    if (kind == KeyRead::kPoll) {
-      ++emptyPolls_;
-      ++framePolls_;
-    }
-    if (!idleSaid_ && (kind == KeyRead::kWait || emptyPolls_ >= kIdlePolls)) SayIdle();
+    if (pacing_.FrameDue(now)) Frame(now);
+    const bool rest = kind == KeyRead::kPoll && pacing_.EmptyPoll();
+    if (!idleSaid_ && (kind == KeyRead::kWait || pacing_.emptyPolls() >= kIdlePolls)) SayIdle();
     // A program waiting for a key changes nothing on the screen by itself,
     // and one polling changes it only when its cursor blinks: the page
     // wakes it for that, or for a key.
-    if (kind == KeyRead::kWait || (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame))
+    if (kind == KeyRead::kWait || rest)
       Sleep(std::max(1.0, UntilSomethingChanges(kind, now) - now));
   }
 
@@ -200,7 +194,7 @@ class WebHost final : public Host {
     Trace("idle");
     scripted_ = false;
     realAtMs_ = zumbrix_page_now();
-    emptyPolls_ = kIdlePolls;
+    pacing_.SetEmptyPolls(kIdlePolls);
     Frame(NowMs());
     SayIdle();
     for (auto& key : held_) machine_->keyboard().Type(std::move(key));
@@ -227,7 +221,7 @@ class WebHost final : public Host {
   }
 
   // Until the next frame is due, or a key or the page wakes the program.
-  void SleepFrame(double now) { Sleep(std::max(1.0, nextFrameMs_ - now)); }
+  void SleepFrame(double now) { Sleep(std::max(1.0, pacing_.nextFrameMs() - now)); }
 
   // When what the program shows may next change without a key: the text
   // screen's blink, or a cursor the polling program blinks itself; a
@@ -285,12 +279,7 @@ class WebHost final : public Host {
         firstFrame_ = true;
       }
     }
-    keyTaken_ = false;
-    framePolls_ = 0;
-    if (now >= nextFrameMs_) {
-      nextFrameMs_ += kFrameMs;
-      if (nextFrameMs_ <= now) nextFrameMs_ = now + kFrameMs;
-    }
+    pacing_.Framed(now, kFrameMs);
     // Nothing else drops the tones that have ended.
     machine_->speaker().ToneAt(now);
   }
@@ -305,15 +294,10 @@ class WebHost final : public Host {
   double realAtMs_ = 0;
   double lastTurnMs_ = 0;
   int readsSinceLook_ = 0;
-  // Empty polls in a row once the script is used up: the page's pacing.
-  int emptyPolls_ = 0;
-  int framePolls_ = 0;
-  bool keyTaken_ = false;
+  FramePacing pacing_;
   bool idleSaid_ = false;
   bool firstFrame_ = false;
   bool stopAsked_ = false;
-  double lastReadMs_ = 0;
-  double nextFrameMs_ = 0;
   std::deque<std::string> held_;
   std::vector<Rgb> rgb_ = std::vector<Rgb>(kScreenWidth * kScreenHeight);
   std::vector<Rgb> shown_;  // on the page

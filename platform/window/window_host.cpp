@@ -19,6 +19,7 @@
 
 #include "platform/files/trace_output.h"
 #include "platform/outside/user_shell.h"
+#include "platform/pc/frame_pacing.h"
 #include "platform/pc/render.h"
 #include "platform/process/stop_signals.h"
 #include "platform/window/display.h"
@@ -34,16 +35,6 @@ using Clock = std::chrono::steady_clock;
 // Events are looked at no more often than this while the program polls: a
 // poll then costs a clock read, and a key still arrives well within a frame.
 constexpr double kPumpMs = 1.0;
-// After a key, this many empty polls in a row run at full speed (a loop that
-// drains the buffer polls 1000 times and must not be slowed). Past them the
-// program is taken to be waiting, and every kPollsPerFrame empty polls in a
-// frame interval, the host sleeps until the next frame is due or an event
-// comes.
-constexpr int kBurstPolls = 2000;
-constexpr int kPollsPerFrame = 64;
-// A program that has not read the keyboard for this long while it waits on
-// tones is busy playing them: frames are then taken in its waits too.
-constexpr double kBusyMs = 100.0;
 
 // The window's own notices, and how many show at once (a new one takes the
 // place of the oldest).
@@ -128,12 +119,12 @@ class WindowHost final : public Host {
       Pump();
       StopIfAsked();
       TypeKeys();
-      if (now - lastReadMs_ >= kBusyMs && now >= nextFrameMs_) {
+      if (pacing_.BusyFrameDue(now)) {
         Frame(now);
       } else if (display_.NeedsRepaint()) {
         display_.Repaint();
       }
-      const double until = std::min(ms, nextFrameMs_);
+      const double until = std::min(ms, pacing_.nextFrameMs());
       const double left = until - NowMs();
       if (left >= 1.0) {
         WaitForEvents(static_cast<int>(left));
@@ -146,14 +137,13 @@ class WindowHost final : public Host {
   bool CursorBlinkShown() override { return BlinkPhaseAt(NowMs()).cursorShown; }
 
   void KeyboardRead() override {
-    lastReadMs_ = NowMs();
     // A key is being taken: its effect is shown at the next empty read.
-    if (!machine_->keyboard().Empty()) keyTaken_ = true;
+    pacing_.Read(NowMs(), !machine_->keyboard().Empty());
   }
 
   void KeyboardEmpty(KeyRead kind) override {
     StopIfAsked();
-    const double now = lastReadMs_;
+    const double now = pacing_.lastReadMs();
     if (now >= nextPumpMs_) {
       nextPumpMs_ = now + kPumpMs;
       Pump();
@@ -162,14 +152,8 @@ class WindowHost final : public Host {
     }
     // The screen as the program shows it when it is ready for a key: a
     // drawing mode's cursor is on it now.
-    if (keyTaken_ || now >= nextFrameMs_) Frame(now);
-    if (kind == KeyRead::kWait) {
-      WaitUntilFrameOrEvent();
-      return;
-    }
-    ++emptyPolls_;
-    ++framePolls_;
-    if (emptyPolls_ > kBurstPolls && framePolls_ >= kPollsPerFrame) WaitUntilFrameOrEvent();
+    if (pacing_.FrameDue(now)) Frame(now);
+    if (kind == KeyRead::kWait || pacing_.EmptyPoll()) WaitUntilFrameOrEvent();
   }
 
   // Waiting on a program outside: the window stays alive, and a stop is let
@@ -183,7 +167,7 @@ class WindowHost final : public Host {
       StopIfAsked();
       TypeKeys();
     }
-    if (now >= nextFrameMs_)
+    if (now >= pacing_.nextFrameMs())
       Frame(now);
     else if (display_.NeedsRepaint())
       display_.Repaint();
@@ -210,12 +194,12 @@ class WindowHost final : public Host {
       Pump();
       StopIfAsked();
       TypeKeys();
-      if (now >= nextFrameMs_) {
+      if (now >= pacing_.nextFrameMs()) {
         Frame(now);
       } else if (display_.NeedsRepaint()) {
         display_.Repaint();
       }
-      const double left = std::min(until, nextFrameMs_) - NowMs();
+      const double left = std::min(until, pacing_.nextFrameMs()) - NowMs();
       if (left >= 1.0) {
         WaitForEvents(static_cast<int>(left));
       } else if (left > 0) {
@@ -329,7 +313,7 @@ class WindowHost final : public Host {
     auto keys = feed_.TakeKeys();
     if (keys.empty()) return false;
     for (auto& key : keys) machine_->keyboard().Type(std::move(key));
-    emptyPolls_ = 0;
+    pacing_.KeysCame();
     return true;
   }
 
@@ -353,18 +337,13 @@ class WindowHost final : public Host {
     }
     if (display_.NeedsRepaint()) display_.Repaint();
     NoticesShown(now);
-    keyTaken_ = false;
-    framePolls_ = 0;
-    if (now >= nextFrameMs_) {
-      nextFrameMs_ += frameMs_;
-      if (nextFrameMs_ <= now) nextFrameMs_ = now + frameMs_;
-    }
+    pacing_.Framed(now, frameMs_);
     // Without a sound card nothing else drops the tones that have ended.
     if (!audio_) machine_->speaker().ToneAt(now);
   }
 
   void WaitUntilFrameOrEvent() {
-    const double left = nextFrameMs_ - NowMs();
+    const double left = pacing_.nextFrameMs() - NowMs();
     WaitForEvents(std::max(1, static_cast<int>(std::ceil(left))));
     StopIfAsked();
     TypeKeys();
@@ -390,12 +369,8 @@ class WindowHost final : public Host {
   std::optional<Adapter> rendered_;  // what pixels_ shows
   BlinkPhase renderedPhase_;
   double frameMs_;
-  double nextFrameMs_ = 0;
+  FramePacing pacing_;
   double nextPumpMs_ = 0;
-  double lastReadMs_ = 0;
-  int emptyPolls_ = 0;
-  int framePolls_ = 0;
-  bool keyTaken_ = false;
   bool closed_ = false;
   std::vector<ShownNotice> notices_;
   bool toldFullScreen_ = false;
