@@ -111,28 +111,8 @@ class WindowHost final : public Host {
     return std::chrono::duration<double, std::milli>(Clock::now() - epoch_).count();
   }
 
-  void WaitUntilMs(double ms) override {
-    for (;;) {
-      StopIfAsked();
-      const double now = NowMs();
-      if (now >= ms) return;
-      Pump();
-      StopIfAsked();
-      TypeKeys();
-      if (pacing_.BusyFrameDue(now)) {
-        Frame(now);
-      } else if (display_.NeedsRepaint()) {
-        display_.Repaint();
-      }
-      const double until = std::min(ms, pacing_.nextFrameMs());
-      const double left = until - NowMs();
-      if (left >= 1.0) {
-        WaitForEvents(static_cast<int>(left));
-      } else if (left > 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
-      }
-    }
-  }
+  // A program busy on tones shows its frames while it waits.
+  void WaitUntilMs(double ms) override { StayAliveUntil(ms, true); }
 
   bool CursorBlinkShown() override { return BlinkPhaseAt(NowMs()).cursorShown; }
 
@@ -186,7 +166,21 @@ class WindowHost final : public Host {
   void ShowForAMoment() override {
     StopIfAsked();
     Frame(NowMs());
-    const double until = NowMs() + kMomentMs;
+    StayAliveUntil(NowMs() + kMomentMs, false);
+  }
+
+  void Notice(std::string_view text) override {
+    Host::Notice(text);
+    if (notices_.size() == kMostNotices) notices_.erase(notices_.begin());
+    notices_.push_back({std::string(text), std::nullopt});
+    ShowNotices();
+  }
+
+ private:
+  // Until `until`, the window alive, the keys taken and a stop let through:
+  // the frames as they fall due (`whenBusy`: only those of a program busy on
+  // tones), else a repaint the window asks for.
+  void StayAliveUntil(double until, bool whenBusy) {
     for (;;) {
       StopIfAsked();
       const double now = NowMs();
@@ -194,7 +188,7 @@ class WindowHost final : public Host {
       Pump();
       StopIfAsked();
       TypeKeys();
-      if (now >= pacing_.nextFrameMs()) {
+      if (whenBusy ? pacing_.BusyFrameDue(now) : now >= pacing_.nextFrameMs()) {
         Frame(now);
       } else if (display_.NeedsRepaint()) {
         display_.Repaint();
@@ -208,14 +202,6 @@ class WindowHost final : public Host {
     }
   }
 
-  void Notice(std::string_view text) override {
-    Host::Notice(text);
-    if (notices_.size() == kMostNotices) notices_.erase(notices_.begin());
-    notices_.push_back({std::string(text), std::nullopt});
-    ShowNotices();
-  }
-
- private:
   // A notice on the screen, until its time is up once it has shown.
   struct ShownNotice {
     std::string text;
