@@ -92,7 +92,7 @@ inline constexpr const char* kPastTitle = " ";
 
 inline RunResult RunScript(
     const std::string& keys, const RunSetup& setup = {},
-    const platform::headless::Program& program = [](platform::Machine& machine) {
+    const platform::Program& program = [](platform::Machine& machine) {
       return RunEditor(machine);
     }) {
   TempFolder scratch;

@@ -292,12 +292,7 @@ int RunHeadless(const Options& options, const Program& program, std::ostream& er
       std::fflush(stdout);
       std::_Exit(traced && traceOutput.Close(errors) ? 3 : 2);
     });
-    try {
-      status = program(machine);
-      host.Trace("end " + std::to_string(status));
-    } catch (const RunStopped& stop) {
-      status = stop.status;
-    }
+    status = RunToEnd(program, machine);
   }
   host.RunAtEnd();
   const bool traced = traceOutput.Close(errors);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -20,9 +19,6 @@ struct Options {
   std::string printer;                // the command each printed page goes to; "" files
   double hangSeconds = 10.0;          // real time without a key request
 };
-
-// The program: runs on the machine and returns its exit code.
-using Program = std::function<int(Machine&)>;
 
 // Runs the program under the script; returns the exit status of the harness
 // (the program's own, 0 for idle, 2 for a bad script or a trace that could

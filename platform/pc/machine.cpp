@@ -1,5 +1,7 @@
 #include "platform/pc/machine.h"
 
+#include <string>
+
 #include "platform/dos/dos_error.h"
 #include "platform/files/whole_file.h"
 #include "platform/outside/outside_programs.h"
@@ -32,6 +34,16 @@ std::optional<std::string> Machine::ReadKey(KeyRead kind) {
 void GiveUpAtOnce() {
   EndOutsideGroups();
   RemoveUnfinishedFiles();
+}
+
+int RunToEnd(const Program& program, Machine& machine) {
+  try {
+    const int status = program(machine);
+    machine.host().Trace("end " + std::to_string(status));
+    return status;
+  } catch (const RunStopped& stop) {
+    return stop.status;
+  }
 }
 
 }  // namespace zumbrix::platform

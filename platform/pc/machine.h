@@ -1,6 +1,7 @@
 // The stand-in PC: adapter, keyboard, speaker, disk and printer, run by a host.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,13 @@ class Machine {
   Disk disk_;
   Printer printer_{disk_, host_};
 };
+
+// The program: runs on the machine and returns its exit code.
+using Program = std::function<int(Machine&)>;
+
+// Runs the program to its end (traced as "end N"), or to the stop its host
+// throws: the exit status either gives.
+int RunToEnd(const Program& program, Machine& machine);
 
 // Ends at once, from any thread, what the machine has going outside it:
 // every printer command still running, with its process group, and every

@@ -336,13 +336,7 @@ int RunWeb(const Options& options, const Program& program) {
   host.TypeLeadingAhead();
   running = &host;
   runningMachine = &machine;
-  int status;
-  try {
-    status = program(machine);
-    host.Trace("end " + std::to_string(status));
-  } catch (const RunStopped& stop) {
-    status = stop.status;
-  }
+  const int status = RunToEnd(program, machine);
   running = nullptr;
   runningMachine = nullptr;
   return status;

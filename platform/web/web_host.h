@@ -11,7 +11,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +23,6 @@ struct Options {
   std::filesystem::path drive = "/drive";    // the folder the page keeps
   std::filesystem::path resources = "/res";  // ZUMB.001 ... ZUMB.008
 };
-
-// The program: runs on the machine and returns its exit code.
-using Program = std::function<int(Machine&)>;
 
 // Runs the program in the page until it ends and returns its exit code. A
 // bad script is said on the page and not typed.

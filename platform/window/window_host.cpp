@@ -406,13 +406,7 @@ int RunWindow(const Options& options, const Program& program, std::ostream& erro
   }
   host.Attach(machine, audio.get());
   SDL_StartTextInput();
-  int status;
-  try {
-    status = program(machine);
-    host.Trace("end " + std::to_string(status));
-  } catch (const RunStopped& stop) {
-    status = stop.status;
-  }
+  const int status = RunToEnd(program, machine);
   // The audio thread stops before the speaker it reads goes away.
   audio.reset();
   return traceOutput.Close(errors) ? status : 2;

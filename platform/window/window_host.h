@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -21,9 +20,6 @@ struct Options {
   std::string printer;                // the command each printed page goes to; "" files
   std::string title = "Zumbrix";      // the window's title
 };
-
-// The program: runs on the machine and returns its exit code.
-using Program = std::function<int(Machine&)>;
 
 // Runs the program in a window until it ends, the window is closed or the
 // process is asked to stop (SIGINT, SIGTERM, SIGHUP: process/stop_signals.h),
