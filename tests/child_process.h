@@ -78,6 +78,11 @@ class ChildProcess {
   // The exit status once the process has ended within `timeout` (-1 killed
   // by a signal), nullopt if it is still running.
   std::optional<int> Wait(std::chrono::milliseconds timeout) {
+    if (!WaitStatus(timeout)) return std::nullopt;
+    return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+  }
+  // The same as waitpid's status, for the signal that ended it.
+  std::optional<int> WaitStatus(std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (!Exited() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -97,12 +102,12 @@ class ChildProcess {
     if (pid_ <= 0) return false;
     int raw = 0;
     if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    status_ = raw;
     return true;
   }
 
   pid_t pid_ = -1;
-  std::optional<int> status_;
+  std::optional<int> status_;  // waitpid's
 };
 
 // An X server of its own (Xvfb) on a display number it picks. It keeps

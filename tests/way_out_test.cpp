@@ -3,9 +3,7 @@
 // a stop signal while it waits ends the run at once, the picture kept,
 // nothing of ours left running. The window's way out is in
 // window_e2e_test.cpp.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +13,9 @@
 #include <thread>
 
 #include "platform/outside/printer.h"
+#include "tests/child_process.h"
 #include "tests/harness_runner.h"
 #include "tests/hostile_printer.h"
-
-extern char** environ;
 
 namespace zumbrix::testing {
 namespace {
@@ -37,34 +34,16 @@ class HeldRun {
  public:
   HeldRun(const std::string& reads, const std::string& keys) {
     fs::create_directories(drive_);
-    std::vector<std::string> args{
-        ZUMBRIX_BINARY,
-        "--headless",
-        "--resources",
-        ZUMBRIX_TEST_RESOURCES,
-        "--drive",
-        drive_.string(),
-        "--trace",
-        trace_.string(),
-        "--printer",
-        HostilePrinter(scratch_.path()).string() + " " + pid_.string() + " " + reads,
-        "--keys",
-        keys};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_CREAT, 0644);
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
+    process_.emplace(
+        std::vector<std::string>{
+            ZUMBRIX_BINARY, "--headless", "--resources", ZUMBRIX_TEST_RESOURCES, "--drive",
+            drive_.string(), "--trace", trace_.string(), "--printer",
+            HostilePrinter(scratch_.path()).string() + " " + pid_.string() + " " + reads, "--keys",
+            keys},
+        EnvironmentWith({}), false, errors_);
   }
   ~HeldRun() {
-    if (pid > 0 && !status_) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
+    process_.reset();
     EndGroup(pid_);
   }
 
@@ -85,18 +64,10 @@ class HeldRun {
 
   // The wait status once the program has ended within `timeout`.
   std::optional<int> Wait(std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    while (!status_ && Clock::now() < until) {
-      int raw = 0;
-      if (::waitpid(pid, &raw, WNOHANG) == pid)
-        status_ = raw;
-      else
-        std::this_thread::sleep_for(5ms);
-    }
-    return status_;
+    return process_->WaitStatus(timeout);
   }
 
-  pid_t pid = -1;
+  pid_t pid() const { return process_->pid(); }
   const fs::path& drive() const { return drive_; }
   std::string Trace() const { return Slurp(trace_); }
   std::string Errors() const { return Slurp(errors_); }
@@ -108,7 +79,7 @@ class HeldRun {
   fs::path trace_ = scratch_.path() / "trace.txt";
   fs::path errors_ = scratch_.path() / "errors.txt";
   fs::path pid_ = scratch_.path() / "printer.pid";
-  std::optional<int> status_;
+  std::optional<ChildProcess> process_;
 };
 
 // The picture the script draws, as a picture file.
@@ -121,7 +92,7 @@ std::string DrawnPicture() {
 
 TEST(WayOut, APrinterThatNeverExitsIsAWriteFaultInTimeNotAHang) {
   HeldRun run("all", kDrawThenPrint);
-  ASSERT_GT(run.pid, 0);
+  ASSERT_GT(run.pid(), 0);
   const auto start = Clock::now();
   ASSERT_TRUE(run.WaitForThePrint(10s));
   const auto status = run.Wait(9s);
@@ -156,10 +127,10 @@ TEST(WayOut, AStopSignalWhileAPrinterHoldsThePageKeepsThePictureAndLeavesNothing
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " x" + std::to_string(c.times) + ", " +
                  c.reads);
     HeldRun run(c.reads, kDrawThenPrint);
-    ASSERT_GT(run.pid, 0);
+    ASSERT_GT(run.pid(), 0);
     ASSERT_TRUE(run.WaitForThePrint(10s));
     for (int i = 0; i < c.times; ++i) {
-      ASSERT_EQ(::kill(run.pid, c.signal), 0);
+      ASSERT_EQ(::kill(run.pid(), c.signal), 0);
       std::this_thread::sleep_for(10ms);
     }
     const auto status = run.Wait(2s);
@@ -188,30 +159,18 @@ TEST(WayOut, AStopThatGoesUnseenEndsTheRunInTimeAnyway) {
   const fs::path fifo = folder.path() / "trace";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path errors = folder.path() / "errors.txt";
-  std::vector<std::string> args{ZUMBRIX_BINARY, "--headless",  "--drive", folder.path().string(),
-                                "--trace",      fifo.string(), "--keys",  " "};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0644);
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  ::posix_spawn_file_actions_destroy(&actions);
+  ChildProcess run({ZUMBRIX_BINARY, "--headless", "--drive", folder.path().string(), "--trace",
+                    fifo.string(), "--keys", " "},
+                   EnvironmentWith({}), false, errors);
+  ASSERT_GT(run.pid(), 0);
   std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
   const auto start = Clock::now();
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0 && Clock::now() - start < 3s)
-    std::this_thread::sleep_for(5ms);
+  const auto status = run.WaitStatus(3s);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (seconds >= 3) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
+  ASSERT_TRUE(status) << "still running 3 s after the signal";
   EXPECT_LT(seconds, 2.0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
   EXPECT_NE(Slurp(errors).find("did not come to a stop in time"), std::string::npos)
       << Slurp(errors);
 }
