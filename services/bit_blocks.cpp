@@ -402,6 +402,77 @@ template <int K>
   Join<K>(out, l, h, std::make_index_sequence<kWide>());
 }
 
+// Steps of the 512-bit build put together from narrow reads and from whole
+// 64-byte lines: a read that stays on its cache line costs about half one
+// across two. GCC folds such shuffles of reads back into the wider reads
+// across lines, so for it they are written out as instructions.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ZUMBRIX_WRITTEN_SHUFFLES 1
+#else
+#define ZUMBRIX_WRITTEN_SHUFFLES 0
+#endif
+
+// The 16 bytes at p in place of 16-byte lane L of v.
+template <int L>
+[[maybe_unused, gnu::always_inline]] inline void InsertLane(Wide& v, const std::uint8_t* p) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  struct Lane {
+    std::uint8_t bytes[kTail];
+  };
+  asm("vinserti32x4 %2, %1, %0, %0" : "+v"(v) : "m"(*reinterpret_cast<const Lane*>(p)), "i"(L));
+#else
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&v) + L * kTail, p, kTail);
+#endif
+}
+
+// The 8-byte words of low from K on, then those of high.
+template <int K, std::size_t... I>
+[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
+                                                            const Wide& high,
+                                                            std::index_sequence<I...>) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("valignq %3, %2, %1, %0" : "=v"(out) : "v"(high), "v"(low), "i"(K));
+#else
+  out = (Wide)__builtin_shufflevector((WideWords)low, (WideWords)high, (K + I)...);
+#endif
+}
+template <int K>
+[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
+                                                            const Wide& high) {
+  AlignWords<K>(out, low, high, std::make_index_sequence<8>());
+}
+
+// Lanes L0 and L1 of first, then lanes L2 and L3 of second (16-byte lanes).
+template <int L0, int L1, int L2, int L3>
+[[maybe_unused, gnu::always_inline]] inline void PickLanes(Wide& out, const Wide& first,
+                                                           const Wide& second) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("vshufi64x2 %3, %2, %1, %0"
+      : "=v"(out)
+      : "v"(first), "v"(second), "i"(L0 | L1 << 2 | L2 << 4 | L3 << 6));
+#else
+  out =
+      (Wide)__builtin_shufflevector((WideWords)first, (WideWords)second, 2 * L0, 2 * L0 + 1, 2 * L1,
+                                    2 * L1 + 1, 8 + 2 * L2, 9 + 2 * L2, 8 + 2 * L3, 9 + 2 * L3);
+#endif
+}
+
+// The 32 bytes at low, then the 32 at high.
+[[maybe_unused, gnu::always_inline]] inline void LoadHalves(Wide& v, const std::uint8_t* low,
+                                                            const std::uint8_t* high) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  struct Half {
+    std::uint8_t bytes[kChunk];
+  };
+  asm("vmovdqu %1, %t0\n\tvinserti64x4 $1, %2, %0, %0"
+      : "=v"(v)
+      : "m"(*reinterpret_cast<const Half*>(low)), "m"(*reinterpret_cast<const Half*>(high)));
+#else
+  std::memcpy(&v, low, kChunk);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&v) + kChunk, high, kChunk);
+#endif
+}
+
 template <int Action, typename V>
 [[gnu::always_inline]] inline void PutChunk(std::uint8_t* dst, const V& block) {
   V screen{};
@@ -447,25 +518,73 @@ template <int Action, bool Wide512>
     PutChunk<Action>(dst + 3 * kChunk, b3);
     PutChunk<Action>(dst + 4 * kChunk, b4);
   };
-  // Rows r, r + 2, r + 4 and r + 6: the steps read the rows between them
-  // too, never past them.
+  // Rows r, r + 2, r + 4 and r + 6 (only the 512-bit build takes rows four at
+  // a time). A read across one of the block's 64-byte lines costs about two,
+  // and where the rows lie on those lines decides which reads cross. The
+  // program's blocks put row 0 on a boundary, so the first of four rows in a
+  // field starts on one or 16 bytes past it. There the rows are read in whole
+  // lines and put together by lane shuffles; the lines reach into row r + 7,
+  // or r - 1, which must be in the block. Elsewhere the steps read from where
+  // the rows start and join narrow pieces.
   const auto four = [&](int r) {
-    std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
-    const std::uint8_t* a = bytes + r * kRowBytes;
-    const std::uint8_t* b = a + 2 * kRowBytes;
-    const std::uint8_t* c = b + 2 * kRowBytes;
-    const std::uint8_t* d = c + 2 * kRowBytes;
-    Wide b0, b1, b2, b3, b4;
-    Load(b0, a);
-    LoadJoined<16>(b1, a + kWide, b);
-    LoadJoined<32>(b2, b + 48, c);
-    LoadJoined<48>(b3, c + 32, d);
-    Load(b4, d + 16);
-    PutChunk<Action>(dst, b0);
-    PutChunk<Action>(dst + kWide, b1);
-    PutChunk<Action>(dst + 2 * kWide, b2);
-    PutChunk<Action>(dst + 3 * kWide, b3);
-    PutChunk<Action>(dst + 4 * kWide, b4);
+    if constexpr (Wide512) {
+      std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
+      const std::uint8_t* a = bytes + r * kRowBytes;
+      const std::uint8_t* b = a + 2 * kRowBytes;
+      const std::uint8_t* c = b + 2 * kRowBytes;
+      const std::uint8_t* d = c + 2 * kRowBytes;
+      const auto at = reinterpret_cast<std::uintptr_t>(a) % kWide;
+      Wide b0, b1, b2, b3, b4;
+      switch (at == 0 && r + 7 < height ? 0 : at == 16 && r > 0 ? 16 : -1) {
+        case 0: {
+          // Rows b and d start 32 bytes past a boundary.
+          Wide l2, l3, l4, l6, l7;
+          Load(b0, a);
+          Load(l2, b - 32);
+          Load(l3, b + 32);
+          Load(l4, c);
+          Load(l6, d - 32);
+          Load(l7, d + 32);
+          AlignWords<2>(b1, l2, l3);
+          InsertLane<0>(b1, a + kWide);
+          PickLanes<1, 2, 0, 1>(b2, l3, l4);
+          PickLanes<2, 3, 0, 2>(b3, l4, l6);
+          InsertLane<2>(b3, c + kWide);
+          AlignWords<6>(b4, l6, l7);
+          break;
+        }
+        case 16: {
+          // Rows b and d start 48 bytes past a boundary.
+          Wide l0, l1, l2, l4, l5;
+          Load(l0, a - 16);
+          Load(l1, a + 48);
+          Load(l2, b + 16);
+          Load(l4, c - 16);
+          Load(l5, c + 48);
+          Load(b4, d + 16);
+          AlignWords<2>(b0, l0, l1);
+          PickLanes<1, 0, 0, 1>(b1, l1, l2);
+          InsertLane<1>(b1, b);
+          PickLanes<2, 3, 1, 2>(b2, l2, l4);
+          AlignWords<6>(b3, l4, l5);
+          InsertLane<3>(b3, d);
+          break;
+        }
+        default:
+          Load(b0, a);
+          Load(b1, b - 16);
+          InsertLane<0>(b1, a + kWide);
+          LoadHalves(b2, b + 48, c);
+          Load(b3, c + 32);
+          InsertLane<3>(b3, d);
+          Load(b4, d + 16);
+      }
+      PutChunk<Action>(dst, b0);
+      PutChunk<Action>(dst + kWide, b1);
+      PutChunk<Action>(dst + 2 * kWide, b2);
+      PutChunk<Action>(dst + 3 * kWide, b3);
+      PutChunk<Action>(dst + 4 * kWide, b4);
+    }
   };
   ForEachWholeRowByField<Wide512>(y, height, lone, pair, four);
 }

@@ -43,10 +43,10 @@ using ConstBlockSpan = std::span<const std::int16_t>;
 
 // A bit-image block of N elements as the program declares it. A full-screen
 // one holds 8112 (640 x 200 needs 8002). Its rows, from the third element on,
-// start on a 32-byte boundary: the block moves read and write whole rows
-// fastest there.
+// start on a 64-byte boundary, a cache line: the block moves read and write
+// whole rows fastest there.
 template <std::size_t N>
-class alignas(32) Block {
+class alignas(64) Block {
  public:
   using value_type = std::int16_t;
   std::int16_t* data() { return elements_.data(); }
@@ -62,7 +62,7 @@ class alignas(32) Block {
   bool operator==(const Block& other) const { return elements_ == other.elements_; }
 
  private:
-  static constexpr std::size_t kLead = 32 / sizeof(std::int16_t) - 2;
+  static constexpr std::size_t kLead = 64 / sizeof(std::int16_t) - 2;
   std::array<std::int16_t, kLead> lead_{};
   std::array<std::int16_t, N> elements_{};
 };

@@ -22,6 +22,7 @@
 namespace zumbrix {
 namespace {
 
+using services::ConstBlockSpan;
 using services::Failure;
 using services::LineKind;
 using services::Services;
@@ -1224,13 +1225,22 @@ TEST_F(GraphicsAgainstReference, WholeRowBlocksKeepEveryPixelWhereverTheArrayLie
     ASSERT_TRUE(std::equal(array.begin(), array.begin() + before, untouched.begin()));
     ASSERT_TRUE(std::equal(array.end() - 3, array.end(), untouched.end() - 3));
 
-    // Put back elsewhere from an array of exactly its size.
-    const int at = Between(0, kH - height), action = Between(0, 4);
-    Noise(rng());
-    const Memory want = testing::reference::PutBlock(memory(), 0, at, got, action);
-    sv.PutBlock({0, double(at)}, got, action);
-    ASSERT_TRUE(memory() == want) << "put at y " << at << ", action " << action << ": "
-                                  << testing::ScreenDifferences(memory(), want);
+    // Put back elsewhere from an array of exactly its size, and from a copy
+    // whose rows start at an even byte of a 64-byte line, each in turn.
+    std::vector<std::int16_t> room(elements + 96);
+    const auto toLine = (64 - reinterpret_cast<std::uintptr_t>(room.data()) % 64) % 64 / 2;
+    const auto placed = std::span(room).subspan(toLine + 30 + trial % 32, elements);
+    std::copy(got.begin(), got.end(), placed.begin());
+    for (const ConstBlockSpan from : {ConstBlockSpan(got), ConstBlockSpan(placed)}) {
+      const int at = Between(0, kH - height), action = Between(0, 4);
+      Noise(rng());
+      const Memory want = testing::reference::PutBlock(memory(), 0, at, got, action);
+      sv.PutBlock({0, double(at)}, from, action);
+      ASSERT_TRUE(memory() == want)
+          << "put at y " << at << ", action " << action << ", rows "
+          << reinterpret_cast<std::uintptr_t>(from.data() + 2) % 64
+          << " bytes past a line: " << testing::ScreenDifferences(memory(), want);
+    }
   }
 }
 
