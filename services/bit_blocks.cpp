@@ -594,7 +594,7 @@ template <int Action, bool Wide512>
                                            int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
-  if (x == 0 && width == platform::kScreenWidth) {
+  if (!Wide512 && x == 0 && width == platform::kScreenWidth) {
     PutWholeRows<Action, Wide512>(memory, y, height, bytes);
   } else if (n <= kChunk) {
     PutShortRows<Action>(memory, x, y, width, height,
@@ -839,9 +839,29 @@ ZUMBRIX_WIDE_LOOP void Read512(const Adapter& a, int x, int y, int width, int he
   ReadRows<true>(a.memory.data(), x, y, width, height, out);
 }
 
+// Other rows than whole ones.
 ZUMBRIX_WIDE_LOOP void PutWide512(std::uint8_t* memory, int x, int y, int width, int height,
                                   const std::uint8_t* bytes, int readable, BlockAction action) {
   PutWideAs<true>(memory, x, y, width, height, bytes, readable, action);
+}
+
+// Whole rows, in a function of their own: their steps would otherwise share
+// the registers and the layout of the loops for other rows, which are
+// quickest as they are compiled alone.
+ZUMBRIX_WIDE_LOOP void PutWholeRows512(std::uint8_t* memory, int y, int height,
+                                       const std::uint8_t* bytes, BlockAction action) {
+  switch (action) {
+    case kOr:
+      return PutWholeRows<kOr, true>(memory, y, height, bytes);
+    case kAnd:
+      return PutWholeRows<kAnd, true>(memory, y, height, bytes);
+    case kInvert:
+      return PutWholeRows<kInvert, true>(memory, y, height, bytes);
+    case kCopy:
+      return PutWholeRows<kCopy, true>(memory, y, height, bytes);
+    default:
+      return PutWholeRows<kXor, true>(memory, y, height, bytes);
+  }
 }
 #endif
 
@@ -857,7 +877,11 @@ void ReadBlockRows(const Adapter& a, int x, int y, int width, int height, std::u
 void PutWideBlockRows(std::uint8_t* memory, int x, int y, int width, int height,
                       const std::uint8_t* bytes, int readable, BlockAction action) {
 #if ZUMBRIX_WIDE_LOOPS
-  if (WideVectors()) return PutWide512(memory, x, y, width, height, bytes, readable, action);
+  if (WideVectors()) {
+    if (x == 0 && width == platform::kScreenWidth)
+      return PutWholeRows512(memory, y, height, bytes, action);
+    return PutWide512(memory, x, y, width, height, bytes, readable, action);
+  }
 #endif
   PutWide(memory, x, y, width, height, bytes, readable, action);
 }
