@@ -387,21 +387,6 @@ template <bool Fours, typename Lone, typename Pair, typename Four>
                               18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
 }
 
-// The first K bytes of a, the rest of b.
-template <int K, std::size_t... I>
-[[gnu::always_inline]] inline void Join(Wide& out, const Wide& a, const Wide& b,
-                                        std::index_sequence<I...>) {
-  out = __builtin_shufflevector(a, b, (I < K ? I : I + kWide)...);
-}
-template <int K>
-[[gnu::always_inline]] inline void LoadJoined(Wide& out, const std::uint8_t* a,
-                                              const std::uint8_t* b) {
-  Wide l, h;
-  Load(l, a);
-  Load(h, b - K);
-  Join<K>(out, l, h, std::make_index_sequence<kWide>());
-}
-
 // Steps of the 512-bit build put together from narrow reads and from whole
 // 64-byte lines: a read that stays on its cache line costs about half one
 // across two. GCC folds such shuffles of reads back into the wider reads
@@ -594,6 +579,7 @@ template <int Action, bool Wide512>
                                            int height, const std::uint8_t* bytes, int readable) {
   const int rowBytes = (width + 7) / 8;
   const int n = ((x + width - 1) >> 3) - (x >> 3) + 1;
+  // (The 512-bit build puts whole rows in a function of their own.)
   if (!Wide512 && x == 0 && width == platform::kScreenWidth) {
     PutWholeRows<Action, Wide512>(memory, y, height, bytes);
   } else if (n <= kChunk) {
@@ -839,7 +825,7 @@ ZUMBRIX_WIDE_LOOP void Read512(const Adapter& a, int x, int y, int width, int he
   ReadRows<true>(a.memory.data(), x, y, width, height, out);
 }
 
-// Other rows than whole ones.
+// Rows other than whole ones.
 ZUMBRIX_WIDE_LOOP void PutWide512(std::uint8_t* memory, int x, int y, int width, int height,
                                   const std::uint8_t* bytes, int readable, BlockAction action) {
   PutWideAs<true>(memory, x, y, width, height, bytes, readable, action);
