@@ -510,8 +510,10 @@ template <int Action, bool Wide512>
   // field starts on one or 16 bytes past it. There the rows are read in whole
   // lines and put together by lane shuffles; the lines reach into row r + 7,
   // or r - 1, which must be in the block. Elsewhere the steps read from where
-  // the rows start and join narrow pieces.
-  const auto four = [&](int r) {
+  // the rows start and join narrow pieces. The steps are inlined even in
+  // unoptimised builds: their written-out instructions need the 512-bit
+  // build's registers.
+  const auto four = [&](int r) __attribute__((always_inline)) {
     if constexpr (Wide512) {
       std::uint8_t* dst = memory + Adapter::PixelByte(0, y + r);
       const std::uint8_t* a = bytes + r * kRowBytes;
