@@ -6,13 +6,9 @@
 // and a stop ends everything within two seconds; no process of its own
 // stays behind. Headless in process, and the window under Xvfb (skipped
 // where Xvfb or xdotool is not installed).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -2,11 +2,7 @@
 // through the X server, and screenshots of the window, compared with the
 // headless run of the same keys. Skipped where Xvfb, xdotool or xwd is not
 // installed (tools/setup.sh installs them).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -26,9 +26,6 @@ namespace zumbrix::platform::headless {
 
 namespace {
 
-// After this many empty polls in a row with the script used up, the program
-// is taken to be waiting for a key.
-
 // Writes a dump, or says that it could not: a full disk may show only when
 // the file is closed.
 void WriteDump(const std::string& file, std::string_view bytes, std::ostream& errors) {
