@@ -3,8 +3,9 @@
 // A block's row lands on the screen's byte grid shifted by x mod 8 pixels:
 // screen byte k of the row takes the low bits of block byte k - 1 and the
 // high bits of block byte k. Rows are moved in steps of 16, 32 and 64 bytes,
-// the shift done on 16-bit lanes; a row of up to 64 bits with its shift goes
-// as one 64-bit word. Only the pixels of the block change: the first and
+// the shift done on 16-bit lanes (or, in the 64-byte steps of the 512-bit
+// build, on 64-bit words); a row of up to 64 bits with its shift goes as one
+// 64-bit word. Only the pixels of the block change: the first and
 // last screen bytes of a row are combined under masks, and the bytes a step
 // reads or writes beyond them keep their values (display memory has hidden
 // bytes after each field, so the steps never leave it). Reads that would
@@ -94,6 +95,43 @@ template <std::size_t N>
   std::memcpy(mask.data(), kSetThenClear.data() + kWide - n, N);
 }
 
+// Some instructions of the 512-bit build are written out for GCC, which
+// would not choose them: shuffles of reads that it folds back into wider
+// reads, the funnel shifts, and a pick of bits whose mask it would copy
+// first. Other compilers build the same steps from vector expressions.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ZUMBRIX_WRITTEN_SHUFFLES 1
+#else
+#define ZUMBRIX_WRITTEN_SHUFFLES 0
+#endif
+
+// v's bits where mask is set, b's elsewhere (512-bit build only).
+template <typename V>
+[[maybe_unused, gnu::always_inline]] inline void PickBits(V& v, const V& b, const V& mask) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("vpternlogd $0xe4, %2, %1, %0" : "+v"(v) : "v"(b), "v"(mask));
+#else
+  v = (v & mask) | (b & ~mask);
+#endif
+}
+
+// A read GCC is to keep as it is, not fold again into the instructions that
+// use it.
+template <typename V>
+[[maybe_unused, gnu::always_inline]] inline void KeepRead(V& v) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("" : "+v"(v));
+#else
+  (void)v;
+#endif
+}
+
+// v's bytes from the second on, then a zero.
+template <typename V, std::size_t... I>
+[[gnu::always_inline]] inline V NextBytes(const V& v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, V{}, (I + 1)...);
+}
+
 // out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s) for every byte j of a step:
 // bytes moved s pixels (1-7) to the right.
 template <typename V>
@@ -105,17 +143,38 @@ class Shift {
     Broadcast(low_, static_cast<std::uint8_t>(0xFF >> s));
     Broadcast(high_, static_cast<std::uint8_t>(0xFF << (8 - s)));
   }
+  template <bool Wide512 = false>
   [[gnu::always_inline]] void Right(V& out, const std::uint8_t* p) const {
-    using L = typename LanesOf<V>::type;
     V here, before;
     Load(here, p);
     Load(before, p - 1);
-    // On 16-bit lanes each byte's shifted-out bits land in its neighbour;
-    // the masks take them out again.
-    out = ((V)((L)here >> s_) & low_) | ((V)((L)before << (8 - s_)) & high_);
+    Join<Wide512>(out, here, before);
+  }
+  // The same from one read, at p - 1, for a step whose last byte is not
+  // kept: that byte takes its low bits from a zero.
+  template <bool Wide512 = false>
+  [[gnu::always_inline]] void RightButLast(V& out, const std::uint8_t* p) const {
+    V before;
+    Load(before, p - 1);
+    KeepRead(before);
+    Join<Wide512>(out, NextBytes(before, std::make_index_sequence<sizeof(V)>()), before);
   }
 
  private:
+  template <bool Wide512>
+  [[gnu::always_inline]] void Join(V& out, const V& here, const V& before) const {
+    using L = typename LanesOf<V>::type;
+    // On 16-bit lanes each byte's shifted-out bits land in its neighbour;
+    // the masks take them out again.
+    out = (V)((L)here >> s_);
+    const V in = (V)((L)before << (8 - s_));
+    if constexpr (Wide512) {
+      PickBits(out, in, low_);
+    } else {
+      out = (out & low_) | (in & high_);
+    }
+  }
+
   int s_;
   V low_, high_;
 };
@@ -124,9 +183,13 @@ class Shift {
 template <typename... V>
 struct Shifts : Shift<V>... {
   [[gnu::always_inline]] explicit Shifts(int s) : Shift<V>(s)... {}
-  template <typename W>
+  template <bool Wide512 = false, typename W>
   [[gnu::always_inline]] void Right(W& out, const std::uint8_t* p) const {
-    Shift<W>::Right(out, p);
+    Shift<W>::template Right<Wide512>(out, p);
+  }
+  template <bool Wide512 = false, typename W>
+  [[gnu::always_inline]] void RightButLast(W& out, const std::uint8_t* p) const {
+    Shift<W>::template RightButLast<Wide512>(out, p);
   }
 };
 
@@ -162,6 +225,76 @@ class BlockSource {
   std::array<std::uint8_t, 2 * kChunk + 2 * kRowBytes> tail_;
 };
 
+// The 8-byte words of low from K on, then those of high.
+template <int K, std::size_t... I>
+[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
+                                                            const Wide& high,
+                                                            std::index_sequence<I...>) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("valignq %3, %2, %1, %0" : "=v"(out) : "v"(high), "v"(low), "i"(K));
+#else
+  out = (Wide)__builtin_shufflevector((WideWords)low, (WideWords)high, (K + I)...);
+#endif
+}
+template <int K>
+[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
+                                                            const Wide& high) {
+  AlignWords<K>(out, low, high, std::make_index_sequence<8>());
+}
+
+// Each 8-byte word's bytes in the other order.
+template <std::size_t... I>
+[[gnu::always_inline]] inline void SwapWords(Wide& v, std::index_sequence<I...>) {
+  v = __builtin_shufflevector(v, v, ((I & ~7u) | (7 - (I & 7)))...);
+}
+
+// Each word moved s bits (1-7) to its low end, the bits that come in taken
+// from the low end of the word beside it in `high` (512-bit build only); and
+// the same to the high end, from the high end of those in `low`.
+[[maybe_unused, gnu::always_inline]] inline void FunnelRight(WideWords& w, const WideWords& high,
+                                                             const WideWords& s) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("vpshrdvq %2, %1, %0" : "+v"(w) : "v"(high), "v"(s));
+#else
+  w = (w >> s) | (high << (64 - s));
+#endif
+}
+[[maybe_unused, gnu::always_inline]] inline void FunnelLeft(WideWords& w, const WideWords& low,
+                                                            const WideWords& s) {
+#if ZUMBRIX_WRITTEN_SHUFFLES
+  asm("vpshldvq %2, %1, %0" : "+v"(w) : "v"(low), "v"(s));
+#else
+  w = (w << s) | (low >> (64 - s));
+#endif
+}
+
+// A 64-byte step from one read, its bytes taken as eight big-endian words:
+// out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s), the byte before p read as
+// zero; and out[j] = (p[j] << s) | (p[j + 1] >> (8 - s)), the byte after
+// p's 64 read as zero. (512-bit build only.)
+[[maybe_unused, gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p,
+                                                                const WideWords& s) {
+  Wide v, before;
+  Load(v, p);
+  SwapWords(v, std::make_index_sequence<kWide>());
+  AlignWords<7>(before, Wide{}, v);
+  WideWords w = (WideWords)v;
+  FunnelRight(w, (WideWords)before, s);
+  out = (Wide)w;
+  SwapWords(out, std::make_index_sequence<kWide>());
+}
+[[maybe_unused, gnu::always_inline]] inline void ShiftWideLeft(Wide& out, const std::uint8_t* p,
+                                                               const WideWords& s) {
+  Wide v, after;
+  Load(v, p);
+  SwapWords(v, std::make_index_sequence<kWide>());
+  AlignWords<1>(after, v, Wide{});
+  WideWords w = (WideWords)v;
+  FunnelLeft(w, (WideWords)after, s);
+  out = (Wide)w;
+  SwapWords(out, std::make_index_sequence<kWide>());
+}
+
 // ---------------------------------------------------------------- put
 
 // The rows of a block put on the screen, those of one field of display
@@ -196,38 +329,29 @@ constexpr std::array<std::array<NarrowPut, 8>, 5> kNarrowPuts{
 
 namespace {
 
-template <std::size_t... I>
-[[gnu::always_inline]] inline void SwapWords(Wide& v, std::index_sequence<I...>) {
-  v = __builtin_shufflevector(v, v, ((I & ~7u) | (7 - (I & 7)))...);
-}
-// (Used by the 512-bit build only.)
-[[maybe_unused, gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p,
-                                                                int s) {
-  Wide v;
-  Load(v, p);
-  SwapWords(v, std::make_index_sequence<kWide>());
-  const WideWords w = (WideWords)v;
-  const WideWords before = __builtin_shufflevector(w, WideWords{}, 8, 0, 1, 2, 3, 4, 5, 6);
-  out = (Wide)((w >> s) | (before << (64 - s)));
-  SwapWords(out, std::make_index_sequence<kWide>());
-}
 // Rows of more than 32 screen bytes (up to the screen's 80): a step of 64
 // bytes from the row's first byte, masked to the row's bits, and for rows
 // of more than 64 bytes a step of 16 after it. No step reaches 80 bytes past
 // the row's first byte, where the next row of the field starts: a read there
 // just after the write would wait for it.
-template <int Action, bool WithTail, bool Wide512>
+// FullTail: the row takes the last of the 16 bytes too. Where it does not,
+// those are shifted from one read.
+template <int Action, bool WithTail, bool FullTail, bool Wide512>
 [[gnu::always_inline]] inline void PutWideRows(std::uint8_t* memory, int x, int y, int width,
                                                int height, const BlockSource& source, int n) {
   const int s = x & 7;
   const Shifts<Wide, WholeRowTail> shift(s == 0 ? 1 : s);
+  const WideWords count = WideWords{} + static_cast<std::uint64_t>(s);
   const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
+    using V = std::remove_cvref_t<decltype(v)>;
     if (s == 0) {
       Load(v, p);
-    } else if constexpr (Wide512 && std::is_same_v<std::remove_cvref_t<decltype(v)>, Wide>) {
-      ShiftWideRight(v, p, s);
+    } else if constexpr (Wide512 && std::is_same_v<V, Wide>) {
+      ShiftWideRight(v, p, count);
+    } else if constexpr (std::is_same_v<V, WholeRowTail> && !FullTail) {
+      shift.RightButLast<Wide512>(v, p);
     } else {
-      shift.Right(v, p);
+      shift.Right<Wide512>(v, p);
     }
   };
   const std::uint8_t lastBits = BitsTo(x + width - 1);
@@ -391,12 +515,6 @@ template <bool Fours, typename Lone, typename Pair, typename Four>
 // 64-byte lines: a read that stays on its cache line costs about half one
 // across two. GCC folds such shuffles of reads back into the wider reads
 // across lines, so for it they are written out as instructions.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define ZUMBRIX_WRITTEN_SHUFFLES 1
-#else
-#define ZUMBRIX_WRITTEN_SHUFFLES 0
-#endif
-
 // The 16 bytes at p in place of 16-byte lane L of v.
 template <int L>
 [[maybe_unused, gnu::always_inline]] inline void InsertLane(Wide& v, const std::uint8_t* p) {
@@ -408,23 +526,6 @@ template <int L>
 #else
   std::memcpy(reinterpret_cast<std::uint8_t*>(&v) + L * kTail, p, kTail);
 #endif
-}
-
-// The 8-byte words of low from K on, then those of high.
-template <int K, std::size_t... I>
-[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
-                                                            const Wide& high,
-                                                            std::index_sequence<I...>) {
-#if ZUMBRIX_WRITTEN_SHUFFLES
-  asm("valignq %3, %2, %1, %0" : "=v"(out) : "v"(high), "v"(low), "i"(K));
-#else
-  out = (Wide)__builtin_shufflevector((WideWords)low, (WideWords)high, (K + I)...);
-#endif
-}
-template <int K>
-[[maybe_unused, gnu::always_inline]] inline void AlignWords(Wide& out, const Wide& low,
-                                                            const Wide& high) {
-  AlignWords<K>(out, low, high, std::make_index_sequence<8>());
 }
 
 // Lanes L0 and L1 of first, then lanes L2 and L3 of second (16-byte lanes).
@@ -595,8 +696,10 @@ template <int Action, bool Wide512>
       return PutWideRows32<Action, false>(memory, x, y, width, height, source, n);
     }
     if (n <= kWide)
-      return PutWideRows<Action, false, Wide512>(memory, x, y, width, height, source, n);
-    PutWideRows<Action, true, Wide512>(memory, x, y, width, height, source, n);
+      return PutWideRows<Action, false, false, Wide512>(memory, x, y, width, height, source, n);
+    if (n < kWide + kTail)
+      return PutWideRows<Action, true, false, Wide512>(memory, x, y, width, height, source, n);
+    PutWideRows<Action, true, true, Wide512>(memory, x, y, width, height, source, n);
   }
 }
 
@@ -736,26 +839,37 @@ template <bool Wide512>
     if (s == 0) {
       Load(v, p);
     } else {
-      shift.Right(v, p + 1);
+      shift.Right<Wide512>(v, p + 1);
     }
   };
   const int lastAt = rowBytes - kChunk;  // negative for rows shorter than a chunk
   constexpr std::uint8_t kAll = 0xFF;
   if (Wide512 && rowBytes >= kWide) {
-    // A step of 64 bytes and one of the last 16, overlapping it.
+    // A step of 64 bytes and one of the last 16, overlapping it. In rows
+    // short of the screen's width the 64 come from one read; the last of
+    // them, which would take bits from the byte after the read, is written
+    // again by the step of the last 16.
     WholeRowTail padTail = WholeRowTail{} + kAll;
     padTail[kTail - 1] = padMask;
-    ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
-      std::uint8_t* o = out + r * rowBytes;
-      Wide v;
-      screenChunk(v, src);
-      Store(o, v);
-      WholeRowTail t;
-      screenChunk(t, src + rowBytes - kTail);
-      if (padMask != 0xFF) t &= padTail;
-      Store(o + rowBytes - kTail, t);
-    });
-    return;
+    const WideWords count = WideWords{} + static_cast<std::uint64_t>(s);
+    const auto rows = [&](auto oneRead) {
+      ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
+        std::uint8_t* o = out + r * rowBytes;
+        Wide v;
+        if constexpr (oneRead) {
+          ShiftWideLeft(v, src, count);
+        } else {
+          screenChunk(v, src);
+        }
+        Store(o, v);
+        WholeRowTail t;
+        screenChunk(t, src + rowBytes - kTail);
+        if (padMask != 0xFF) t &= padTail;
+        Store(o + rowBytes - kTail, t);
+      });
+    };
+    if (s != 0 && rowBytes < kRowBytes) return rows(std::true_type{});
+    return rows(std::false_type{});
   }
   Chunk padChunk = Chunk{} + kAll;
   if (lastAt >= 0) {

@@ -18,8 +18,9 @@
 // Such a function is declared once, where it is defined, and reached through
 // a plain function there. The block moves, whose best steps differ with the
 // vectors' size, are built for the first two instead, and once more for
-// 512-bit vectors on their own (ZUMBRIX_WIDE_LOOP), taken where
-// WideVectors() says the processor has them.
+// 512-bit vectors with the funnel shifts of VBMI2 (ZUMBRIX_WIDE_LOOP), taken
+// where WideVectors() says the processor has them. (Processors with 512-bit
+// vectors but without those shifts take the build for AVX2.)
 // ThreadSanitizer builds take the baseline only: the loader runs the picking
 // code before the sanitizer's runtime is up, and its instrumented entry would
 // crash there.
@@ -36,7 +37,7 @@
   __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #define ZUMBRIX_NARROW_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #define ZUMBRIX_WIDE_LOOPS 1
-#define ZUMBRIX_WIDE_LOOP __attribute__((target("arch=x86-64-v4")))
+#define ZUMBRIX_WIDE_LOOP __attribute__((target("arch=x86-64-v4,avx512vbmi2")))
 #else
 #define ZUMBRIX_HOT_LOOP
 #define ZUMBRIX_NARROW_LOOP
@@ -53,17 +54,18 @@ constexpr int kRowBytes = platform::kScreenWidth / 8;
 // the line lies inside.
 bool ClipToViewport(const Viewport& v, int& x1, int& y1, int& x2, int& y2);
 
-// Whether the processor has the 512-bit vectors ZUMBRIX_WIDE_LOOP takes.
+// Whether the processor has the 512-bit vectors and funnel shifts that
+// ZUMBRIX_WIDE_LOOP takes.
 inline bool WideVectors() {
 #if ZUMBRIX_WIDE_LOOPS
   // The features of that level that the builtin knows by name with every
   // compiler; a processor with them has the others too.
-  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
-                           __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vl") &&
-                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd");
+  static const bool wide =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vbmi2");
   return wide;
 #else
   return false;
