@@ -342,7 +342,7 @@ template <int Action, bool WithTail, bool FullTail, bool Wide512>
   const int s = x & 7;
   const Shifts<Wide, WholeRowTail> shift(s == 0 ? 1 : s);
   const WideWords count = WideWords{} + static_cast<std::uint64_t>(s);
-  const auto blockBytes = [&](auto& v, const std::uint8_t* p) {
+  const auto blockBytes = [&](auto& v, const std::uint8_t* p) __attribute__((always_inline)) {
     using V = std::remove_cvref_t<decltype(v)>;
     if (s == 0) {
       Load(v, p);
@@ -372,7 +372,7 @@ template <int Action, bool WithTail, bool FullTail, bool Wide512>
   // On the byte grid, the first step of a row that goes on takes the whole
   // step: COPY and INVERT then need not read the screen there.
   const bool wholeFirst = WithTail && s == 0;
-  const auto put = [&](std::uint8_t* dst, const std::uint8_t* src, const auto* mask) {
+  const auto put = [&](auto dst, auto src, auto mask) __attribute__((always_inline)) {
     std::remove_cvref_t<decltype(*mask)> screen{}, block;
     if (mask != nullptr || (Action != kCopy && Action != kInvert)) Load(screen, dst);
     blockBytes(block, src);
@@ -383,15 +383,16 @@ template <int Action, bool WithTail, bool FullTail, bool Wide512>
     }
     Store(dst, screen);
   };
-  ForEachRowByField(memory, x, y, height, [&](std::uint8_t* dst, int r) {
-    const std::uint8_t* src = source.Row(r);
-    if (wholeFirst) {
-      put(dst, src, static_cast<const Wide*>(nullptr));
-    } else {
-      put(dst, src, &firstMask);
-    }
-    if constexpr (WithTail) put(dst + kWide, src + kWide, &tailMask);
-  });
+  ForEachRowByField(
+      memory, x, y, height, [&](auto dst, int r) __attribute__((always_inline)) {
+        const std::uint8_t* src = source.Row(r);
+        if (wholeFirst) {
+          put(dst, src, static_cast<const Wide*>(nullptr));
+        } else {
+          put(dst, src, &firstMask);
+        }
+        if constexpr (WithTail) put(dst + kWide, src + kWide, &tailMask);
+      });
 }
 
 // The same where the vectors hold 32 bytes: a chunk from the row's first
@@ -835,7 +836,7 @@ template <bool Wide512>
     return;
   }
   const Shifts<Chunk, WholeRowTail, Wide> shift(s == 0 ? 1 : 8 - s);
-  const auto screenChunk = [&](auto& v, const std::uint8_t* p) {
+  const auto screenChunk = [&](auto& v, const std::uint8_t* p) __attribute__((always_inline)) {
     if (s == 0) {
       Load(v, p);
     } else {
@@ -852,21 +853,22 @@ template <bool Wide512>
     WholeRowTail padTail = WholeRowTail{} + kAll;
     padTail[kTail - 1] = padMask;
     const WideWords count = WideWords{} + static_cast<std::uint64_t>(s);
-    const auto rows = [&](auto oneRead) {
-      ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
-        std::uint8_t* o = out + r * rowBytes;
-        Wide v;
-        if constexpr (oneRead) {
-          ShiftWideLeft(v, src, count);
-        } else {
-          screenChunk(v, src);
-        }
-        Store(o, v);
-        WholeRowTail t;
-        screenChunk(t, src + rowBytes - kTail);
-        if (padMask != 0xFF) t &= padTail;
-        Store(o + rowBytes - kTail, t);
-      });
+    const auto rows = [&](auto oneRead) __attribute__((always_inline)) {
+      ForEachRowByField(
+          memory, x, y, height, [&](const std::uint8_t* src, int r) __attribute__((always_inline)) {
+            std::uint8_t* o = out + r * rowBytes;
+            Wide v;
+            if constexpr (oneRead) {
+              ShiftWideLeft(v, src, count);
+            } else {
+              screenChunk(v, src);
+            }
+            Store(o, v);
+            WholeRowTail t;
+            screenChunk(t, src + rowBytes - kTail);
+            if (padMask != 0xFF) t &= padTail;
+            Store(o + rowBytes - kTail, t);
+          });
     };
     if (s != 0 && rowBytes < kRowBytes) return rows(std::true_type{});
     return rows(std::false_type{});
@@ -876,18 +878,19 @@ template <bool Wide512>
     padChunk[kChunk - 1] = padMask;
     // Rows of a chunk or more are written within their own bytes, so in any
     // order: those of one field first, as the puts go.
-    ForEachRowByField(memory, x, y, height, [&](const std::uint8_t* src, int r) {
-      std::uint8_t* o = out + r * rowBytes;
-      for (int k = 0; k < lastAt; k += kChunk) {
-        Chunk v;
-        screenChunk(v, src + k);
-        Store(o + k, v);
-      }
-      Chunk v;
-      screenChunk(v, src + lastAt);
-      if (padMask != 0xFF) v &= padChunk;
-      Store(o + lastAt, v);
-    });
+    ForEachRowByField(
+        memory, x, y, height, [&](const std::uint8_t* src, int r) __attribute__((always_inline)) {
+          std::uint8_t* o = out + r * rowBytes;
+          for (int k = 0; k < lastAt; k += kChunk) {
+            Chunk v;
+            screenChunk(v, src + k);
+            Store(o + k, v);
+          }
+          Chunk v;
+          screenChunk(v, src + lastAt);
+          if (padMask != 0xFF) v &= padChunk;
+          Store(o + lastAt, v);
+        });
     return;
   }
   padChunk[rowBytes - 1] = padMask;
