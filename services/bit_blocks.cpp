@@ -268,29 +268,24 @@ template <std::size_t... I>
 #endif
 }
 
-// A 64-byte step from one read, its bytes taken as eight big-endian words:
-// out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s), the byte before p read as
-// zero; and out[j] = (p[j] << s) | (p[j + 1] >> (8 - s)), the byte after
-// p's 64 read as zero. (512-bit build only.)
-[[maybe_unused, gnu::always_inline]] inline void ShiftWideRight(Wide& out, const std::uint8_t* p,
-                                                                const WideWords& s) {
-  Wide v, before;
+// A 64-byte step from one read, its bytes taken as eight big-endian words.
+// To the right: out[j] = (p[j - 1] << (8 - s)) | (p[j] >> s), the byte
+// before p read as zero. To the left: out[j] = (p[j] << s) | (p[j + 1] >>
+// (8 - s)), the byte after p's 64 read as zero. (512-bit build only.)
+template <bool ToTheRight>
+[[maybe_unused, gnu::always_inline]] inline void ShiftWide(Wide& out, const std::uint8_t* p,
+                                                           const WideWords& s) {
+  Wide v, beside;
   Load(v, p);
   SwapWords(v, std::make_index_sequence<kWide>());
-  AlignWords<7>(before, Wide{}, v);
   WideWords w = (WideWords)v;
-  FunnelRight(w, (WideWords)before, s);
-  out = (Wide)w;
-  SwapWords(out, std::make_index_sequence<kWide>());
-}
-[[maybe_unused, gnu::always_inline]] inline void ShiftWideLeft(Wide& out, const std::uint8_t* p,
-                                                               const WideWords& s) {
-  Wide v, after;
-  Load(v, p);
-  SwapWords(v, std::make_index_sequence<kWide>());
-  AlignWords<1>(after, v, Wide{});
-  WideWords w = (WideWords)v;
-  FunnelLeft(w, (WideWords)after, s);
+  if constexpr (ToTheRight) {
+    AlignWords<7>(beside, Wide{}, v);
+    FunnelRight(w, (WideWords)beside, s);
+  } else {
+    AlignWords<1>(beside, v, Wide{});
+    FunnelLeft(w, (WideWords)beside, s);
+  }
   out = (Wide)w;
   SwapWords(out, std::make_index_sequence<kWide>());
 }
@@ -347,7 +342,7 @@ template <int Action, bool WithTail, bool FullTail, bool Wide512>
     if (s == 0) {
       Load(v, p);
     } else if constexpr (Wide512 && std::is_same_v<V, Wide>) {
-      ShiftWideRight(v, p, count);
+      ShiftWide<true>(v, p, count);
     } else if constexpr (std::is_same_v<V, WholeRowTail> && !FullTail) {
       shift.RightButLast<Wide512>(v, p);
     } else {
@@ -694,13 +689,14 @@ template <int Action, bool Wide512>
     const BlockSource source(bytes, rowBytes, height, n <= kWide ? kWide : kWide + kTail, readable);
     if constexpr (!Wide512) {
       if (n <= kWide) return PutWideRows32<Action, true>(memory, x, y, width, height, source, n);
-      return PutWideRows32<Action, false>(memory, x, y, width, height, source, n);
+      PutWideRows32<Action, false>(memory, x, y, width, height, source, n);
+    } else if (n <= kWide) {
+      PutWideRows<Action, false, false, Wide512>(memory, x, y, width, height, source, n);
+    } else if (n < kWide + kTail) {
+      PutWideRows<Action, true, false, Wide512>(memory, x, y, width, height, source, n);
+    } else {
+      PutWideRows<Action, true, true, Wide512>(memory, x, y, width, height, source, n);
     }
-    if (n <= kWide)
-      return PutWideRows<Action, false, false, Wide512>(memory, x, y, width, height, source, n);
-    if (n < kWide + kTail)
-      return PutWideRows<Action, true, false, Wide512>(memory, x, y, width, height, source, n);
-    PutWideRows<Action, true, true, Wide512>(memory, x, y, width, height, source, n);
   }
 }
 
@@ -859,7 +855,7 @@ template <bool Wide512>
             std::uint8_t* o = out + r * rowBytes;
             Wide v;
             if constexpr (oneRead) {
-              ShiftWideLeft(v, src, count);
+              ShiftWide<false>(v, src, count);
             } else {
               screenChunk(v, src);
             }

@@ -732,12 +732,12 @@ TEST_F(Graphics, AFullPendingStoreFailsWithThePartPaintedSoFar) {
 
 // ------------------------------------------------------------------ blocks
 
-// The block moves are quickest on rows that start on a 32-byte boundary: the
+// The block moves are quickest on rows that start on a cache line: the
 // program's own blocks keep theirs there, on the stack, on the heap and in
 // arrays of them.
-TEST(BlockLayout, RowsStartOnA32ByteBoundary) {
+TEST(BlockLayout, RowsStartOnACacheLine) {
   const auto rowsAligned = [](const auto& block) {
-    return reinterpret_cast<std::uintptr_t>(block.data() + 2) % 32 == 0;
+    return reinterpret_cast<std::uintptr_t>(block.data() + 2) % 64 == 0;
   };
   services::FullScreenBlock onStack{};
   const auto onHeap = std::make_unique<services::FullScreenBlock>();
